@@ -1,0 +1,13 @@
+# Warnings for torv's own targets only; never propagated to projects that embed torv.
+add_library(torv_warnings INTERFACE)
+if(CMAKE_C_COMPILER_ID MATCHES "GNU|Clang" OR CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
+  target_compile_options(torv_warnings INTERFACE -Wall -Wextra -Wpedantic)
+  if(TORV_WARNINGS_AS_ERRORS)
+    target_compile_options(torv_warnings INTERFACE -Werror)
+  endif()
+elseif(MSVC)
+  target_compile_options(torv_warnings INTERFACE /W4)
+  if(TORV_WARNINGS_AS_ERRORS)
+    target_compile_options(torv_warnings INTERFACE /WX)
+  endif()
+endif()

@@ -1,0 +1,171 @@
+/*
+ * torv document tree: nodes and links, name search and result lists,
+ * element attributes, and the serializer.
+ *
+ * Every string a node holds is the node's own copy, made when it was stored
+ * and released with the node or when replaced; getters return it without
+ * copying. Change names and values only through domNodeSetName and
+ * domNodeSetValue. Names compare without regard to ASCII letter case.
+ * Functions do nothing, or return null or 0, for a null node, element, name
+ * or list. Allocation failures never crash: a constructor that cannot get its
+ * memory returns null, and an edit that cannot get memory changes nothing.
+ */
+#ifndef TORV_DOM_H
+#define TORV_DOM_H
+
+#include <stdint.h>
+#include <stdio.h>
+#include <torv/export.h>
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+#define DOM_NODE_TYPE_DOCUMENT 1
+#define DOM_NODE_TYPE_ELEMENT 2
+#define DOM_NODE_TYPE_ATTRIBUTE 3
+#define DOM_NODE_TYPE_TEXT 4
+#define DOM_NODE_TYPE_COMMENT 5
+
+typedef struct DomNodeRecord DomNodeRecord;
+
+struct DomNodeRecord {
+    int32_t nodeType;          /* DOM_NODE_TYPE_* */
+    char *nodeName;            /* owned; "#document", "#text", "#comment" or a name */
+    char *nodeValue;           /* owned; text, comment or attribute value, or null */
+    DomNodeRecord *attributes; /* first attribute; owned chain */
+    DomNodeRecord *parentNode; /* not owned */
+    DomNodeRecord *firstChild; /* children are owned */
+    DomNodeRecord *lastChild;
+    DomNodeRecord *previousSibling; /* not owned */
+    DomNodeRecord *nextSibling;
+    uint8_t autoclose; /* HTML: never written with an end tag */
+    uint8_t closed;    /* HTML: an end tag arrived while an inner one was open */
+    uint8_t escaped;   /* HTML: tags are written as "&lt;...&gt;" text */
+};
+
+typedef struct DomNodeListItem DomNodeListItem;
+
+struct DomNodeListItem {
+    DomNodeRecord *node;   /* not owned */
+    DomNodeListItem *next; /* null in the last item */
+};
+
+typedef struct DomNodeListRecord {
+    DomNodeListItem *firstItem;
+    DomNodeListItem *lastItem;
+    int32_t numEntries;
+} DomNodeListRecord;
+
+/* ---- Constructors: each returns a new free node, or null when memory is
+ * short. Names and values are copied. ---------------------------------- */
+
+/* A node of any type (stored unchecked) with copies of name and value. */
+TORV_API DomNodeRecord *domNodeNew(int32_t nodeType, const char *name, const char *value);
+/* "#document", no value. */
+TORV_API DomNodeRecord *domDocumentNew(void);
+/* An element; a null name gives a null nodeName. */
+TORV_API DomNodeRecord *domElementNew(const char *tagName);
+/* "#text" with a copy of the text (null text: null value). */
+TORV_API DomNodeRecord *domTextNew(const char *text);
+/* "#comment" with a copy of the text (null text: null value). */
+TORV_API DomNodeRecord *domCommentNew(const char *text);
+
+/* ---- Linking. A node linked in must be free (fresh or just removed). ---- */
+
+/* child becomes parent's last child. */
+TORV_API void domNodeAppendChild(DomNodeRecord *parent, DomNodeRecord *child);
+/* newSibling goes to the end of node's list: its parent's children, or its
+ * parentless chain. */
+TORV_API void domNodeAppendSibling(DomNodeRecord *node, DomNodeRecord *newSibling);
+/* Unlinks node from parent's children (nothing if not among them), or with a
+ * null parent from its parentless chain. The node keeps its subtree and is
+ * the caller's to link again or destroy. */
+TORV_API void domNodeRemoveChild(DomNodeRecord *parent, DomNodeRecord *node);
+
+/* ---- Accessors: the node's own fields, not copies. --------------------- */
+
+TORV_API DomNodeRecord *domNodeGetFirstChild(DomNodeRecord *node);
+TORV_API DomNodeRecord *domNodeGetPreviousSibling(DomNodeRecord *node);
+TORV_API DomNodeRecord *domNodeGetNextSibling(DomNodeRecord *node);
+/* Valid until the name is set again or the node is destroyed. */
+TORV_API const char *domNodeGetName(DomNodeRecord *node);
+/* Valid until the value is set again or the node is destroyed. */
+TORV_API const char *domNodeGetValue(DomNodeRecord *node);
+/* Replace the name or value with a copy; a null string keeps the old one. */
+TORV_API void domNodeSetName(DomNodeRecord *node, const char *name);
+TORV_API void domNodeSetValue(DomNodeRecord *node, const char *value);
+
+/* ---- Destruction. None recurses per tree level: any depth is safe. ----- */
+
+/* Destroys the node with its subtree and attributes and, when it has no
+ * parent, every node after it in its chain; unlinks it from what remains. */
+TORV_API void domNodeDestroy(DomNodeRecord *node);
+/* Destroys the node itself with its attributes and unlinks it; meant for a
+ * node without children (any children left are destroyed with it). */
+TORV_API void domNodeDestroySpecific(DomNodeRecord *node);
+TORV_API void domDocumentDestroy(DomNodeRecord *document);
+TORV_API void domElementDestroy(DomNodeRecord *element);
+
+/* ---- Name search (case-insensitive, pre-order; attributes not visited;
+ * from the first node of a parentless chain the rest of it is covered). -- */
+
+/* The first matching node, or null. */
+TORV_API DomNodeRecord *domNodeFindNodeByName(DomNodeRecord *start, const char *name);
+/* A new list of every match, owned by the caller (domNodeListDestroy), or null
+ * when nothing matches. */
+TORV_API DomNodeListRecord *domNodeFindNodesByName(DomNodeRecord *start, const char *name);
+/* Appends every match to list (null list: adds nothing). */
+TORV_API void domNodeFindNodesByName_r(DomNodeListRecord *list, DomNodeRecord *start,
+                                       const char *name);
+
+/* ---- Result lists: own their items, not the nodes. --------------------- */
+
+/* A new empty list, or null when memory is short. */
+TORV_API DomNodeListRecord *domNodeListNew(void);
+/* Releases the items and the list; the nodes are untouched. */
+TORV_API void domNodeListDestroy(DomNodeListRecord *list);
+/* Appends an item holding node (null allowed). */
+TORV_API void domNodeListAddNode(DomNodeListRecord *list, DomNodeRecord *node);
+/* Removes the first item holding node (compared as pointers). */
+TORV_API void domNodeListRemoveNode(DomNodeListRecord *list, DomNodeRecord *node);
+TORV_API int32_t domNodeListGetNumEntries(DomNodeListRecord *list);
+/* The first item (walk it through next), or null for an empty list. */
+TORV_API DomNodeListItem *domNodeListGetFirstNode(DomNodeListRecord *list);
+
+/* ---- Attributes: a parentless chain from element->attributes, in the order
+ * first set; names unique without regard to case. ---------------------- */
+
+/* Sets or replaces (keeping stored name and place) an attribute; nothing when
+ * any argument is null. */
+TORV_API void domElementSetAttribute(DomNodeRecord *element, const char *name, const char *value);
+/* The attribute's own value, or null when there is none. */
+TORV_API const char *domElementGetAttribute(DomNodeRecord *element, const char *name);
+/* Removes and destroys the attribute, if present. */
+TORV_API void domElementUnsetAttribute(DomNodeRecord *element, const char *name);
+/* The name of the attribute at index (from 0), or null past the end. */
+TORV_API const char *domElementEnumAttributes(DomNodeRecord *element, int32_t index);
+
+/* ---- Serializer: markup with no declaration, no added whitespace, no
+ * escaping of text. Any tree depth is safe. ---------------------------- */
+
+/* Writes the node and its descendants (not its following siblings) to an
+ * open stream, which is neither flushed nor closed. */
+TORV_API void domNodeSerializeToFd(DomNodeRecord *node, FILE *stream);
+/* Writes to a file opened with mode "w". Returns 0 when it cannot be opened
+ * (nothing written), else the result of fclose: 0, or -1 on failure. */
+TORV_API int32_t domNodeSerializeToFile(DomNodeRecord *node, const char *path);
+/* Stores a new string, owned by the caller (free), through string and returns
+ * its length. Empty comments are left out in this form. Null string pointer:
+ * returns 0, stores nothing. Out of memory: the string holds what was
+ * written before the failure (or is null when even the first byte failed). */
+TORV_API int32_t domNodeSerializeToString(DomNodeRecord *node, char **string);
+/* Appends the node's markup to a caller's malloc'd string whose counter is its
+ * length plus one (or a null string with counter 1); updates both. */
+TORV_API void domNodeSerializeToString_r(DomNodeRecord *node, char **string, int32_t *length);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif /* TORV_DOM_H */

@@ -1,0 +1,334 @@
+/*
+ * torv markup parser: parser record, rule tables, scanner, event dispatcher
+ * and the two tree-building extensions (XML and HTML).
+ *
+ * The parser never reports a syntax error: every byte sequence produces some
+ * event stream. Input bytes are not decoded (no character set, no entity
+ * references). Strings handed to handlers and hooks belong to the parser and
+ * are valid only during the call.
+ */
+#ifndef TORV_PARSER_H
+#define TORV_PARSER_H
+
+#include <stdint.h>
+#include <torv/dom.h>
+#include <torv/export.h>
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* ---- Extension types --------------------------------------------------- */
+
+#define TORV_EXTENSION_XML 0
+#define TORV_EXTENSION_HTML 1
+#define TORV_EXTENSION_NONE 255
+
+/* ---- States ------------------------------------------------------------ */
+
+#define TORV_STATE_CONTENT 0
+#define TORV_STATE_TAG_NAME 1
+#define TORV_STATE_ATTRIBUTES 2
+#define TORV_STATE_VALUE 3
+#define TORV_STATE_QUOTED 4
+#define TORV_STATE_COMMENT 5
+
+/* ---- Match kinds of a rule row ----------------------------------------- */
+
+#define TORV_MATCH_CHAR 0
+#define TORV_MATCH_BLANK 1
+#define TORV_MATCH_NOT_CHAR 2
+#define TORV_MATCH_NOT_BLANK 3
+#define TORV_MATCH_ANY 4
+
+/* ---- Action bits of a rule row ----------------------------------------- */
+
+#define TORV_ACTION_TRANSITION 0x1u
+#define TORV_ACTION_FLAGS 0x2u
+#define TORV_ACTION_KEEP 0x4u
+
+/* ---- Scanner flag bits ------------------------------------------------- */
+
+#define TORV_FLAG_CONTENT 0x1u
+#define TORV_FLAG_MARKUP 0x2u
+#define TORV_FLAG_NAME_PENDING 0x4u
+#define TORV_FLAG_NAME_STARTED 0x8u
+#define TORV_FLAG_SLASH 0x10u
+#define TORV_FLAG_ATTR_LIST 0x20u
+#define TORV_FLAG_ATTR_NAME 0x40u
+#define TORV_FLAG_ATTR_VALUE 0x400u
+#define TORV_FLAG_QUOTED 0x1000u
+#define TORV_FLAG_COMMENT 0x8000u
+#define TORV_FLAG_BANG 0x10000u
+#define TORV_FLAG_DASH1 0x20000u
+#define TORV_FLAG_DASH2 0x40000u
+#define TORV_FLAG_DOUBLE_QUOTE 0x80000u
+
+/* ---- HTML builder options and parameters ------------------------------- */
+
+#define TORV_HTML_IGNORE_ELEMENTS 0x1u
+#define TORV_HTML_IGNORE_TEXT 0x2u
+#define TORV_HTML_IGNORE_COMMENTS 0x4u
+#define TORV_HTML_IGNORE_BLANK_TEXT 0x8u
+#define TORV_HTML_ALLOWED_ONLY 0x10u
+
+#define TORV_HTML_PARAM_OPTIONS 1
+#define TORV_HTML_PARAM_ALLOWED_ELEMENTS 2
+
+/* ---- Tables ------------------------------------------------------------ */
+
+/* One rule of the grammar: 32 bytes, no padding between rows. */
+typedef struct TorvRuleRow {
+    int32_t state;       /* state the rule belongs to */
+    uint8_t match;       /* TORV_MATCH_* */
+    uint8_t character;   /* byte compared by CHAR and NOT_CHAR; else 0 */
+    uint8_t reserved[2]; /* always zero */
+    uint32_t action;     /* TORV_ACTION_* bits */
+    int32_t nextState;   /* target of TORV_ACTION_TRANSITION; else 0 */
+    uint32_t requireAny; /* if not 0: flags must share a bit with it */
+    uint32_t forbidAny;  /* if not 0: flags must share no bit with it */
+    uint32_t setFlags;   /* set by TORV_ACTION_FLAGS */
+    uint32_t clearFlags; /* cleared by TORV_ACTION_FLAGS (wins over set) */
+} TorvRuleRow;
+
+/* One state: where its rules start in the rule table and how many. */
+typedef struct TorvStateRow {
+    int32_t state;
+    const TorvRuleRow *firstRule;
+    uint32_t ruleCount;
+} TorvStateRow;
+
+/*
+ * The shipped grammar: six states, 25 rules. The rule index of
+ * torvStateTable (firstRule, ruleCount) is filled when the library is
+ * loaded, so parsers on any thread read the same values and nothing writes
+ * them later. The rule table is read-only.
+ */
+TORV_API extern TorvStateRow torvStateTable[6];
+TORV_API extern const TorvRuleRow torvStateTableRules[25];
+
+/* ---- Parser record ----------------------------------------------------- */
+
+typedef struct TorvParserRecord TorvParserRecord;
+
+/* Handlers. Each receives the parser and its userContext first. A null
+ * handler means the event is not delivered. Strings are never null. */
+typedef void (*TorvInitializeHandler)(TorvParserRecord *parser, void *userContext);
+typedef void (*TorvDeinitializeHandler)(TorvParserRecord *parser, void *userContext);
+typedef void (*TorvElementBeginHandler)(TorvParserRecord *parser, void *userContext,
+                                        const char *name);
+typedef void (*TorvElementEndHandler)(TorvParserRecord *parser, void *userContext,
+                                      const char *name);
+typedef void (*TorvAttributeNewHandler)(TorvParserRecord *parser, void *userContext,
+                                        const char *name, const char *value);
+typedef void (*TorvTextNewHandler)(TorvParserRecord *parser, void *userContext, const char *text);
+typedef void (*TorvCommentNewHandler)(TorvParserRecord *parser, void *userContext,
+                                      const char *text);
+
+typedef struct TorvHandlerSet {
+    TorvInitializeHandler initialize;     /* start of each parse */
+    TorvDeinitializeHandler deinitialize; /* end of each parse */
+    TorvElementBeginHandler elementBegin; /* a start tag's name is complete */
+    TorvElementEndHandler elementEnd;     /* an end tag or a self-closing tag */
+    TorvAttributeNewHandler attributeNew; /* value is "" when absent */
+    TorvTextNewHandler textNew;           /* content before a "<" */
+    TorvCommentNewHandler commentNew;     /* a complete comment */
+} TorvHandlerSet;
+
+/* Hooks. */
+typedef void (*TorvStateChangeHook)(TorvParserRecord *parser, uint32_t oldFlags, uint32_t newFlags);
+/* text is the collected text, NUL-terminated after length bytes, or null when
+ * nothing was collected; the hook may change its bytes in place. */
+typedef void (*TorvDivertHook)(TorvParserRecord *parser, int32_t nextState, uint32_t oldFlags,
+                               uint32_t newFlags, char *text, uint32_t length);
+typedef void (*TorvSetParamFunction)(TorvParserRecord *parser, void *extension, int32_t param,
+                                     intptr_t value);
+typedef void (*TorvGetParamFunction)(TorvParserRecord *parser, void *extension, int32_t param,
+                                     intptr_t *valueOut);
+
+struct TorvParserRecord {
+    int32_t extensionType; /* TORV_EXTENSION_*; other values mean none */
+    TorvHandlerSet handlers;
+    TorvStateRow *stateTable;          /* torvStateTable */
+    uint32_t stateCount;               /* 6 */
+    const TorvRuleRow *ruleTable;      /* torvStateTableRules */
+    uint32_t ruleCount;                /* 25 */
+    TorvStateRow *currentState;        /* row of the state being scanned */
+    char *lastElementName;             /* owned; most recent element name */
+    char *lastAttributeName;           /* owned; name saved at "=" */
+    char *textBuffer;                  /* owned; text since the last transition */
+    uint32_t textLength;               /* bytes in textBuffer, no terminator */
+    uint32_t flags;                    /* TORV_FLAG_* */
+    void *extension;                   /* the extension's own record, or null */
+    void *userContext;                 /* second argument of every handler */
+    TorvStateChangeHook onStateChange; /* default _torvOnStateChange */
+    TorvDivertHook onDivert;           /* default _torvOnDivert */
+    TorvSetParamFunction setParam;     /* installed by an extension */
+    TorvGetParamFunction getParam;     /* installed by an extension */
+};
+
+/* ---- Lifecycle --------------------------------------------------------- */
+
+/* Allocates a zero-filled record with extensionType TORV_EXTENSION_NONE.
+ * Returns null when memory is short. Initialise it before parsing; release
+ * it with torvParserDestroy(parser, 1). */
+TORV_API TorvParserRecord *torvParserNew(void);
+
+/* Sets the record up for parsing: zero-fills it (forgetting, not releasing,
+ * what it held), installs the tables, default hooks, the caller's handlers
+ * (copied; may be null) and userContext, then creates the extension for
+ * TORV_EXTENSION_XML or TORV_EXTENSION_HTML, which replaces the handlers (and
+ * for HTML the userContext and the divert hook). Any other type means no
+ * extension. Returns 1; returns 0 only when an extension's record cannot be
+ * allocated: the parser is then left as one without extension (extensionType
+ * TORV_EXTENSION_NONE, extension null, every handler null, default hooks), so
+ * it can still parse (delivering nothing) and be destroyed. */
+TORV_API int32_t torvParserInitialize(TorvParserRecord *parser, int32_t extensionType,
+                                      const TorvHandlerSet *handlers, void *userContext);
+
+/* Destroys the extension by type (with its document); releases the record
+ * itself when freeRecord is non-zero (it must come from torvParserNew). A kept
+ * record must be initialised again before further use. */
+TORV_API void torvParserDestroy(TorvParserRecord *parser, uint8_t freeRecord);
+
+/* Forwards a parameter to the extension's setParam; nothing without one. */
+TORV_API void torvParserExtensionSetParam(TorvParserRecord *parser, int32_t param, intptr_t value);
+
+/* Forwards to the extension's getParam; without one the slot is unchanged. */
+TORV_API void torvParserExtensionGetParam(TorvParserRecord *parser, int32_t param,
+                                          intptr_t *valueOut);
+
+/* The table step of torvParserInitialize alone: sets stateTable, stateCount,
+ * ruleTable, ruleCount, currentState (content), the two default hooks,
+ * extension (null, nothing destroyed), textBuffer (null) and textLength (0). */
+TORV_API void _torvParserInitializeStateTable(TorvParserRecord *parser);
+
+/* The rule index step alone: groups the record's ruleTable rows by state and
+ * writes firstRule and ruleCount into the record's stateTable rows. */
+TORV_API void _torvParserInitializeStateTableRules(TorvParserRecord *parser);
+
+/* The default state-change hook: does nothing. */
+TORV_API void _torvOnStateChange(TorvParserRecord *parser, uint32_t oldFlags, uint32_t newFlags);
+
+/* ---- Scanning and input drivers ---------------------------------------- */
+
+/* Scans one chunk (any size, zero bytes allowed, read only during the call).
+ * State, flags and collected text carry over to the next chunk. Calls no
+ * initialize/deinitialize handler and releases nothing at the end. Returns 1. */
+TORV_API int32_t _torvParseChunk(TorvParserRecord *parser, const char *chunk, uint32_t count);
+
+/* Parses a whole file, read in 4096-byte chunks: initialize handler, scan,
+ * deinitialize handler, then releases the saved names and text buffer (text
+ * after the last transition is dropped). Returns 0 when the file cannot be
+ * opened (nothing else happens), otherwise 1. */
+TORV_API int32_t torvParserParseFile(TorvParserRecord *parser, const char *fileName);
+
+/* Parses one block of memory like torvParserParseFile. Returns 1. */
+TORV_API int32_t torvParserParseString(TorvParserRecord *parser, const char *bytes, uint32_t count);
+
+/* Releases textBuffer; it becomes null and textLength 0. */
+TORV_API void _torvParserResetBuffer(TorvParserRecord *parser);
+
+/* Appends bytes[start..end) to textBuffer (nothing when end <= start). When
+ * memory runs out the collected text is dropped and scanning goes on. */
+TORV_API void _torvParserAppendBuffer(TorvParserRecord *parser, const char *bytes, uint32_t start,
+                                      uint32_t end);
+
+/* ---- Event dispatcher -------------------------------------------------- */
+
+/* The default divert hook: turns a state transition and its text into
+ * handler calls (text, element begin/end, attribute, comment). */
+TORV_API void _torvOnDivert(TorvParserRecord *parser, int32_t nextState, uint32_t oldFlags,
+                            uint32_t newFlags, char *text, uint32_t length);
+
+/* ---- XML tree builder (TORV_EXTENSION_XML) ----------------------------- */
+
+typedef struct XmlBuilderRecord {
+    DomNodeRecord *document; /* latest parse's document; owned; null before */
+    DomNodeRecord *current;  /* receives new nodes; null means the document */
+} XmlBuilderRecord;
+
+/* Creates the builder record and installs its handlers and parameter
+ * functions into the parser. Returns null when memory is short; then it
+ * installs nothing, so no handler can run against a missing record. */
+TORV_API XmlBuilderRecord *torvExtensionXmlNew(TorvParserRecord *parser);
+/* Destroys the record's document and releases the record (null: nothing). */
+TORV_API void torvExtensionXmlDestroy(TorvParserRecord *parser, XmlBuilderRecord *record);
+/* Handlers. Events that arrive before any initialize (a caller feeding
+ * _torvParseChunk to a fresh parser) start a document as initialize would. */
+TORV_API void torvExtensionXmlInitialize(TorvParserRecord *parser, void *context);
+TORV_API void torvExtensionXmlDeinitialize(TorvParserRecord *parser, void *context);
+TORV_API void torvExtensionXmlElementBegin(TorvParserRecord *parser, void *context,
+                                           const char *name);
+TORV_API void torvExtensionXmlElementEnd(TorvParserRecord *parser, void *context, const char *name);
+TORV_API void torvExtensionXmlAttributeNew(TorvParserRecord *parser, void *context,
+                                           const char *name, const char *value);
+TORV_API void torvExtensionXmlTextNew(TorvParserRecord *parser, void *context, const char *text);
+TORV_API void torvExtensionXmlCommentNew(TorvParserRecord *parser, void *context, const char *text);
+/* The XML builder has no parameters: both do nothing. */
+TORV_API void torvExtensionXmlSetParam(TorvParserRecord *parser, void *extension, int32_t param,
+                                       intptr_t value);
+TORV_API void torvExtensionXmlGetParam(TorvParserRecord *parser, void *extension, int32_t param,
+                                       intptr_t *valueOut);
+/* The document of the latest parse, borrowed until the next parse starts or
+ * the parser is destroyed; null before the first parse or without builder. */
+TORV_API DomNodeRecord *torvExtensionXmlGetDocument(TorvParserRecord *parser);
+
+/* ---- HTML tree builder (TORV_EXTENSION_HTML) --------------------------- */
+
+typedef struct HtmlBuilderRecord {
+    DomNodeRecord *document;            /* latest parse's document; owned; null before */
+    DomNodeRecord *current;             /* receives new nodes; null means the document */
+    uint8_t skipNextAttribute;          /* drop the next attribute that arrives */
+    uint32_t options;                   /* TORV_HTML_* option bits */
+    const char *const *allowedElements; /* caller's null-ended list, or null */
+    TorvDivertHook nextDivert;          /* hook chained to: the dispatcher */
+} HtmlBuilderRecord;
+
+/* Names that need no end tag: br dd hr img input li link meta p wbr, then a
+ * null pointer. */
+TORV_API extern const char *const autocloseElements[11];
+
+/* Creates the builder record and installs it: its handlers, the record as
+ * userContext, torvExtensionOnDivert in front of the current divert hook,
+ * and its parameter functions. Returns null when memory is short; then it
+ * installs nothing, so no handler, hook or parameter function can run
+ * against a missing record. */
+TORV_API HtmlBuilderRecord *torvExtensionHtmlNew(TorvParserRecord *parser);
+/* Destroys the record's document, releases the record (null: nothing) and
+ * sets the parser's userContext to null. */
+TORV_API void torvExtensionHtmlDestroy(TorvParserRecord *parser, HtmlBuilderRecord *record);
+/* Handlers; context is the builder record. Events that arrive before any
+ * initialize start a document as initialize would. */
+TORV_API void torvExtensionHtmlInitialize(TorvParserRecord *parser, void *context);
+TORV_API void torvExtensionHtmlDeinitialize(TorvParserRecord *parser, void *context);
+TORV_API void torvExtensionHtmlElementBegin(TorvParserRecord *parser, void *context,
+                                            const char *name);
+TORV_API void torvExtensionHtmlElementEnd(TorvParserRecord *parser, void *context,
+                                          const char *name);
+TORV_API void torvExtensionHtmlAttributeNew(TorvParserRecord *parser, void *context,
+                                            const char *name, const char *value);
+TORV_API void torvExtensionHtmlTextNew(TorvParserRecord *parser, void *context, const char *text);
+TORV_API void torvExtensionHtmlCommentNew(TorvParserRecord *parser, void *context,
+                                          const char *text);
+/* Parameter 1 (TORV_HTML_PARAM_OPTIONS) stores the option bits, parameter 2
+ * (TORV_HTML_PARAM_ALLOWED_ELEMENTS) the allow-list address (kept by the
+ * caller, not copied); other numbers do nothing. */
+TORV_API void torvExtensionHtmlSetParam(TorvParserRecord *parser, void *extension, int32_t param,
+                                        intptr_t value);
+/* Writes parameter 1 or 2 into the slot; other numbers leave it unchanged. */
+TORV_API void torvExtensionHtmlGetParam(TorvParserRecord *parser, void *extension, int32_t param,
+                                        intptr_t *valueOut);
+/* The document of the latest parse, borrowed until the next parse starts or
+ * the parser is destroyed; null before the first parse or without builder. */
+TORV_API DomNodeRecord *torvExtensionHtmlGetDocument(TorvParserRecord *parser);
+/* The end-of-tag hook: settles a pending attribute and leaves autoclose and
+ * closed elements, then hands the same arguments to nextDivert. */
+TORV_API void torvExtensionOnDivert(TorvParserRecord *parser, int32_t nextState, uint32_t oldFlags,
+                                    uint32_t newFlags, char *text, uint32_t length);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif /* TORV_PARSER_H */

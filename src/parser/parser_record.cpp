@@ -1,0 +1,1 @@
+#include <torv/parser.h>
