@@ -40,7 +40,9 @@ typedef void (*VariantSetter)(void *target, const char *text);
 /* Turns the typed value at data into text and calls setter(target, text) at
  * most once. Nothing happens when size is below the type's minimum (4 for
  * LONG, ULONG and FLOAT, 8 for DOUBLE, 2 for SHORT and USHORT, 1 for CHAR),
- * the type is not assigned, or setter is null. Integers are written in
+ * the type is not assigned, or setter is null; nor when data is null for a
+ * type that reads it (every type but STRING, and BINARY with a size of 0).
+ * STRING hands data itself over, null included. Integers are written in
  * decimal, floating point numbers as "%f" (six decimals, never cut), CHAR as
  * a one-byte string, BINARY as base64. */
 TORV_API void variantSet(uint32_t type, const void *data, uint32_t size, void *target,
@@ -57,13 +59,14 @@ TORV_API intptr_t variantGet(uint32_t type, const char *text);
 TORV_API void variantFree(VariantRecord *record);
 
 /* A new NUL-terminated base64 string of length bytes (caller frees), or null
- * when memory is short. */
+ * when memory is short or data is null with a non-zero length. */
 TORV_API char *_variantBase64Encode(const void *data, uint32_t length);
 
 /* Decodes text up to its NUL (length is not consulted), stopping at the first
  * byte outside the alphabet. Returns a new block (caller frees; not
- * NUL-terminated) and stores the byte count through outLength; null when
- * memory is short, and outLength is then untouched. */
+ * NUL-terminated) and stores the byte count through outLength (unless it is
+ * null); null when memory is short or text is null, and outLength is then
+ * untouched. */
 TORV_API unsigned char *_variantBase64Decode(const char *text, uint32_t length,
                                              uint32_t *outLength);
 
