@@ -54,10 +54,12 @@ T readValue(const void *data) {
     return value;
 }
 
+// The formatter may allocate for huge values; when it fails the buffer holds no text to hand on.
 void setFixedPoint(double value, void *target, VariantSetter setter) {
     char text[kFixedPointTextSize];
-    snprintf(text, sizeof text, "%f", value);
-    setter(target, text);
+    if (snprintf(text, sizeof text, "%f", value) >= 0) {
+        setter(target, text);
+    }
 }
 
 void setBinary(const void *data, uint32_t size, void *target, VariantSetter setter) {
