@@ -1,4 +1,3 @@
-#include <array>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -7,22 +6,48 @@
 namespace {
 
 constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-constexpr uint8_t kOutside = 0x80; // above every 6-bit value, so one OR tests four
 
-// Every byte outside the alphabet (pad, blanks, NUL, high bytes) maps to kOutside. Built once at
-// compile time: the same table on every call, without rebuilding it.
-constexpr std::array<uint8_t, 256> makeReverseTable() {
-    std::array<uint8_t, 256> table{};
-    for (auto &entry : table) {
-        entry = kOutside;
+// Set in every decoding entry of a byte outside the alphabet (pad, blanks, NUL, high bytes); it
+// lies above the 24 bits of a group, so one test after OR-ing four entries checks them all.
+constexpr uint32_t kOutsideBit = 1u << 24;
+
+// For each of a group's four positions, a byte's six bits already shifted into place. Built at
+// compile time: the same tables on every call, without rebuilding them.
+struct DecodeTables {
+    uint32_t shifted[4][256];
+};
+
+constexpr DecodeTables makeDecodeTables() {
+    DecodeTables tables{};
+    for (unsigned position = 0; position < 4; ++position) {
+        for (auto &entry : tables.shifted[position]) {
+            entry = kOutsideBit;
+        }
+        for (uint32_t value = 0; value < 64; ++value) {
+            const auto byte = static_cast<unsigned char>(kAlphabet[value]);
+            tables.shifted[position][byte] = value << (18 - 6 * position);
+        }
     }
-    for (uint8_t value = 0; value < 64; ++value) {
-        table[static_cast<unsigned char>(kAlphabet[value])] = value;
-    }
-    return table;
+    return tables;
 }
 
-constexpr std::array<uint8_t, 256> kReverse = makeReverseTable();
+constexpr DecodeTables kDecode = makeDecodeTables();
+
+// The two characters of every 12-bit value, so a group of three bytes takes two lookups.
+struct EncodePairs {
+    char pair[4096][2];
+};
+
+constexpr EncodePairs makeEncodePairs() {
+    EncodePairs pairs{};
+    for (unsigned value = 0; value < 4096; ++value) {
+        pairs.pair[value][0] = kAlphabet[value >> 6];
+        pairs.pair[value][1] = kAlphabet[value & 63u];
+    }
+    return pairs;
+}
+
+constexpr EncodePairs kEncode = makeEncodePairs();
 
 // The encoded size would not fit in size_t (only possible where size_t has 32 bits).
 bool encodedSizeOverflows(uint32_t length) {
@@ -32,10 +57,8 @@ bool encodedSizeOverflows(uint32_t length) {
 
 void encodeGroup(const unsigned char *in, char *out) {
     const uint32_t bits = uint32_t{in[0]} << 16 | uint32_t{in[1]} << 8 | in[2];
-    out[0] = kAlphabet[bits >> 18];
-    out[1] = kAlphabet[(bits >> 12) & 63u];
-    out[2] = kAlphabet[(bits >> 6) & 63u];
-    out[3] = kAlphabet[bits & 63u];
+    memcpy(out, kEncode.pair[bits >> 12], 2);
+    memcpy(out + 2, kEncode.pair[bits & 0xFFFu], 2);
 }
 
 // One or two trailing bytes; the missing ones count as zero bits.
@@ -48,10 +71,8 @@ void encodeTail(const unsigned char *in, size_t remaining, char *out) {
     }
 }
 
-// Four characters known to be in the alphabet give three bytes.
-void decodeGroup(const uint8_t *values, unsigned char *out) {
-    const uint32_t bits = uint32_t{values[0]} << 18 | uint32_t{values[1]} << 12 |
-                          uint32_t{values[2]} << 6 | values[3];
+// The 24 bits of a group's three bytes, written in order.
+void writeGroup(uint32_t bits, unsigned char *out) {
     out[0] = static_cast<unsigned char>(bits >> 16);
     out[1] = static_cast<unsigned char>(bits >> 8);
     out[2] = static_cast<unsigned char>(bits);
@@ -59,17 +80,18 @@ void decodeGroup(const uint8_t *values, unsigned char *out) {
 
 // The characters of an unfinished group (at most three) before the stop; returns bytes written.
 size_t decodeTail(const unsigned char *in, size_t available, unsigned char *out) {
-    uint8_t values[4] = {0, 0, 0, 0};
+    uint32_t bits = 0;
     size_t count = 0;
-    while (count < available && count < 3 && kReverse[in[count]] != kOutside) {
-        values[count] = kReverse[in[count]];
+    while (count < available && count < 3 &&
+           (kDecode.shifted[count][in[count]] & kOutsideBit) == 0) {
+        bits |= kDecode.shifted[count][in[count]];
         ++count;
     }
     if (count < 2) {
         return 0;
     }
     unsigned char bytes[3];
-    decodeGroup(values, bytes);
+    writeGroup(bits, bytes);
     memcpy(out, bytes, count - 1);
     return count - 1;
 }
@@ -116,12 +138,12 @@ extern "C" unsigned char *_variantBase64Decode(const char *text, uint32_t /*leng
     size_t index = 0;
     size_t written = 0;
     for (; index + 4 <= limit; index += 4, written += 3) {
-        const uint8_t values[4] = {kReverse[in[index]], kReverse[in[index + 1]],
-                                   kReverse[in[index + 2]], kReverse[in[index + 3]]};
-        if (((values[0] | values[1] | values[2] | values[3]) & kOutside) != 0) {
+        const uint32_t bits = kDecode.shifted[0][in[index]] | kDecode.shifted[1][in[index + 1]] |
+                              kDecode.shifted[2][in[index + 2]] | kDecode.shifted[3][in[index + 3]];
+        if ((bits & kOutsideBit) != 0) {
             break;
         }
-        decodeGroup(values, bytes + written);
+        writeGroup(bits, bytes + written);
     }
     written += decodeTail(in + index, limit - index, bytes + written);
     if (outLength != nullptr) {
