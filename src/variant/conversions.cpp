@@ -24,7 +24,7 @@ constexpr size_t kShortTextSize = 15;
 static_assert(std::numeric_limits<float>::is_iec559,
               "narrowing a double beyond the float range must give infinity");
 
-// The smallest size each assigned type needs; 0 for STRING and BINARY, which need none.
+// Whether size reaches the type's minimum (STRING and BINARY need none); false when unassigned.
 bool sizeFitsType(uint32_t type, uint32_t size) {
     switch (type) {
         case VARIANT_TYPE_STRING:
