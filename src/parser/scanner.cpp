@@ -1,1 +1,112 @@
-#include <torv/parser.h>
+// The chunk scanner's entry point, the text buffer and the two input drivers.
+#include "scanner.h"
+
+#include "rule_interpreter.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+constexpr size_t kFileChunkSize = 4096;
+
+void callInitialize(TorvParserRecord *parser) {
+    if (parser->handlers.initialize != nullptr) {
+        parser->handlers.initialize(parser, parser->userContext);
+    }
+}
+
+void callDeinitialize(TorvParserRecord *parser) {
+    if (parser->handlers.deinitialize != nullptr) {
+        parser->handlers.deinitialize(parser, parser->userContext);
+    }
+}
+
+// Between parses the record owns no strings; text after the last transition is dropped.
+void releaseParseStrings(TorvParserRecord *parser) {
+    std::free(parser->lastAttributeName);
+    parser->lastAttributeName = nullptr;
+    std::free(parser->lastElementName);
+    parser->lastElementName = nullptr;
+    _torvParserResetBuffer(parser);
+}
+
+} // namespace
+
+namespace torv::parser {
+
+void handOverText(TorvParserRecord *parser, int32_t nextState, uint32_t oldFlags) {
+    if (parser->textBuffer != nullptr) {
+        parser->textBuffer[parser->textLength] = '\0';
+    }
+    if (parser->onDivert != nullptr) {
+        parser->onDivert(parser, nextState, oldFlags, parser->flags, parser->textBuffer,
+                         parser->textLength);
+    }
+    _torvParserResetBuffer(parser);
+}
+
+} // namespace torv::parser
+
+extern "C" {
+
+int32_t _torvParseChunk(TorvParserRecord *parser, const char *chunk, uint32_t count) {
+    if (count > 0) {
+        torv::parser::interpretRules(parser, chunk, count);
+    }
+    return 1;
+}
+
+int32_t torvParserParseFile(TorvParserRecord *parser, const char *fileName) {
+    FILE *file = std::fopen(fileName, "r");
+    if (file == nullptr) {
+        return 0;
+    }
+    callInitialize(parser);
+    char chunk[kFileChunkSize];
+    size_t count;
+    while ((count = std::fread(chunk, 1, sizeof chunk, file)) > 0) {
+        _torvParseChunk(parser, chunk, static_cast<uint32_t>(count));
+    }
+    callDeinitialize(parser);
+    std::fclose(file);
+    releaseParseStrings(parser);
+    return 1;
+}
+
+int32_t torvParserParseString(TorvParserRecord *parser, const char *bytes, uint32_t count) {
+    callInitialize(parser);
+    const int32_t result = _torvParseChunk(parser, bytes, count);
+    callDeinitialize(parser);
+    releaseParseStrings(parser);
+    return result;
+}
+
+void _torvParserResetBuffer(TorvParserRecord *parser) {
+    std::free(parser->textBuffer);
+    parser->textBuffer = nullptr;
+    parser->textLength = 0;
+}
+
+void _torvParserAppendBuffer(TorvParserRecord *parser, const char *bytes, uint32_t start,
+                             uint32_t end) {
+    if (end <= start) {
+        return;
+    }
+    const uint32_t count = end - start;
+    // The length must stay countable in 32 bits with room for the terminator.
+    const bool fits = count < UINT32_MAX - parser->textLength;
+    void *grown =
+        fits ? std::realloc(parser->textBuffer, static_cast<size_t>(parser->textLength) + count + 1)
+             : nullptr;
+    if (grown == nullptr) {
+        _torvParserResetBuffer(parser);
+        return;
+    }
+    parser->textBuffer = static_cast<char *>(grown);
+    std::memcpy(parser->textBuffer + parser->textLength, bytes + start, count);
+    parser->textLength += count;
+}
+
+} // extern "C"

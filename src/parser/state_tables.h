@@ -1,0 +1,19 @@
+// The rule index of the state table: where each state's rules begin and how many there are.
+#pragma once
+
+#include <torv/parser.h>
+
+namespace torv::parser {
+
+// Groups the rule rows by state, in table order, and writes each group's first row and size into
+// the state row of that number. Rows of out-of-range states are skipped, a state without rows
+// keeps its old values, and a row is written only when its values differ.
+void indexRulesByState(const TorvRuleRow *rules, uint32_t ruleCount, TorvStateRow *states,
+                       uint32_t stateCount);
+
+// Makes the shared torvStateTable hold the index computed from torvStateTableRules when the
+// library was built. Writes only rows that differ, so parsers reading it on other threads never
+// see a write unless a caller overwrote the shared rows.
+void restoreSharedRuleIndex();
+
+} // namespace torv::parser
