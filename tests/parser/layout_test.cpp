@@ -40,8 +40,7 @@ TEST(ParserLayout, ParserRecordFieldOrder) {
     static_assert(offsetof(TorvParserRecord, stateTable) < offsetof(TorvParserRecord, stateCount));
     static_assert(offsetof(TorvParserRecord, stateCount) < offsetof(TorvParserRecord, ruleTable));
     static_assert(offsetof(TorvParserRecord, ruleTable) < offsetof(TorvParserRecord, ruleCount));
-    static_assert(offsetof(TorvParserRecord, ruleCount) <
-                  offsetof(TorvParserRecord, currentState));
+    static_assert(offsetof(TorvParserRecord, ruleCount) < offsetof(TorvParserRecord, currentState));
     static_assert(offsetof(TorvParserRecord, currentState) <
                   offsetof(TorvParserRecord, lastElementName));
     static_assert(offsetof(TorvParserRecord, lastElementName) <
@@ -54,8 +53,7 @@ TEST(ParserLayout, ParserRecordFieldOrder) {
     static_assert(offsetof(TorvParserRecord, extension) < offsetof(TorvParserRecord, userContext));
     static_assert(offsetof(TorvParserRecord, userContext) <
                   offsetof(TorvParserRecord, onStateChange));
-    static_assert(offsetof(TorvParserRecord, onStateChange) <
-                  offsetof(TorvParserRecord, onDivert));
+    static_assert(offsetof(TorvParserRecord, onStateChange) < offsetof(TorvParserRecord, onDivert));
     static_assert(offsetof(TorvParserRecord, onDivert) < offsetof(TorvParserRecord, setParam));
     static_assert(offsetof(TorvParserRecord, setParam) < offsetof(TorvParserRecord, getParam));
     SUCCEED();
