@@ -1,0 +1,162 @@
+// What the parser does when memory runs out: collected text is dropped, a name that cannot be
+// saved is "", a builder that cannot be created leaves a parser without extension. Nothing leaks
+// and nothing crashes.
+#include "failing_allocator.h"
+
+#include <cstring>
+#include <gtest/gtest.h>
+#include <string>
+#include <torv/parser.h>
+#include <vector>
+
+namespace {
+
+using torv_test::FailingAllocator;
+
+// Records into fixed storage, so that recording allocates nothing and the allocations counted
+// are the parser's own.
+struct FixedLog {
+    char text[4096] = {};
+    size_t used = 0;
+
+    void add(const char *piece) {
+        const size_t length = std::strlen(piece);
+        if (used + length < sizeof text) {
+            std::memcpy(text + used, piece, length);
+            used += length;
+        }
+    }
+    void add(const char *kind, const char *first, const char *second = nullptr) {
+        add(used > 0 ? " " : "");
+        add(kind);
+        add("(");
+        add(first != nullptr ? first : "null");
+        if (second != nullptr) {
+            add("=");
+            add(second);
+        }
+        add(")");
+    }
+};
+
+FixedLog &logOf(void *context) {
+    return *static_cast<FixedLog *>(context);
+}
+
+const TorvHandlerSet kLoggingHandlers = {
+    nullptr,
+    nullptr,
+    [](TorvParserRecord *, void *c, const char *name) { logOf(c).add("begin", name); },
+    [](TorvParserRecord *, void *c, const char *name) { logOf(c).add("end", name); },
+    [](TorvParserRecord *, void *c, const char *name, const char *value) {
+        logOf(c).add("attr", name, value);
+    },
+    [](TorvParserRecord *, void *c, const char *text) { logOf(c).add("text", text); },
+    [](TorvParserRecord *, void *c, const char *text) { logOf(c).add("comment", text); },
+};
+
+void loggingDivert(TorvParserRecord *parser, int32_t nextState, uint32_t oldFlags,
+                   uint32_t newFlags, char *text, uint32_t length) {
+    logOf(parser->userContext).add("divert", text);
+    _torvOnDivert(parser, nextState, oldFlags, newFlags, text, length);
+}
+
+// Scans the chunks, then lets an empty parse release what the record owns.
+void parseChunks(TorvParserRecord *parser, const std::vector<std::string> &chunks) {
+    for (const std::string &chunk : chunks) {
+        _torvParseChunk(parser, chunk.data(), static_cast<uint32_t>(chunk.size()));
+    }
+    torvParserParseString(parser, nullptr, 0);
+}
+
+TEST(ParserAllocationFailure, NewGivesNull) {
+    FailingAllocator::failAllocation(1);
+    TorvParserRecord *parser = torvParserNew();
+    FailingAllocator::disarm();
+    EXPECT_TRUE(FailingAllocator::failureHappened());
+    EXPECT_EQ(parser, nullptr);
+}
+
+TEST(ParserAllocationFailure, LostTextAndNames) {
+    const struct {
+        std::vector<std::string> chunks;
+        long failingAllocation;
+        const char *log;
+    } cases[] = {
+        // The text buffer cannot be allocated: the divert hook gets null.
+        {{"<abc>"}, 1, "divert(null) text() divert(null) begin()"},
+        // Bytes collected after the loss are handed over.
+        {{"<ab", "c>"}, 1, "divert(null) text() divert(c) begin(c)"},
+        // Growing fails: what was collected is released.
+        {{"<a", "bc>"}, 2, "divert(null) text() divert(null) begin()"},
+        // The element name cannot be saved: the end of "<a />" carries "".
+        {{"<a />"}, 2, "divert(null) text() divert(a) begin(a) divert(/) end()"},
+        // The attribute name cannot be saved: the value comes with "".
+        {{"<a b=c>"}, 4, "divert(null) text() divert(a) begin(a) divert(b) divert(c) attr(=c)"},
+    };
+    for (const auto &c : cases) {
+        FixedLog log;
+        TorvParserRecord parser;
+        torvParserInitialize(&parser, TORV_EXTENSION_NONE, &kLoggingHandlers, &log);
+        parser.onDivert = loggingDivert;
+        const long liveBefore = FailingAllocator::liveBlocks();
+        FailingAllocator::failAllocation(c.failingAllocation);
+        parseChunks(&parser, c.chunks);
+        FailingAllocator::disarm();
+        EXPECT_TRUE(FailingAllocator::failureHappened()) << c.chunks.front();
+        EXPECT_STREQ(log.text, c.log) << c.chunks.front();
+        EXPECT_EQ(FailingAllocator::liveBlocks(), liveBefore) << c.chunks.front();
+    }
+}
+
+TEST(ParserAllocationFailure, EveryAllocationOfAParseMayFail) {
+    const std::string input =
+        R"(<p class="x" id=y hidden>t<br/><a b/=c><!-- c --></p><input checked/>tail)";
+    bool reachedTheEnd = false;
+    for (long n = 1; n < 200 && !reachedTheEnd; ++n) {
+        FixedLog log;
+        TorvParserRecord parser;
+        torvParserInitialize(&parser, TORV_EXTENSION_NONE, &kLoggingHandlers, &log);
+        const long liveBefore = FailingAllocator::liveBlocks();
+        FailingAllocator::failAllocation(n);
+        torvParserParseString(&parser, input.data(), static_cast<uint32_t>(input.size()));
+        FailingAllocator::disarm();
+        reachedTheEnd = !FailingAllocator::failureHappened();
+        EXPECT_EQ(FailingAllocator::liveBlocks(), liveBefore) << "allocation " << n;
+    }
+    EXPECT_TRUE(reachedTheEnd);
+}
+
+// A builder record that cannot be allocated leaves a parser without extension that parses
+// (delivering nothing) and can be destroyed.
+TEST(ParserAllocationFailure, BuilderThatCannotBeCreated) {
+    for (const int32_t type : {TORV_EXTENSION_XML, TORV_EXTENSION_HTML}) {
+        TorvParserRecord *parser = torvParserNew();
+        ASSERT_NE(parser, nullptr);
+        FixedLog log;
+        FailingAllocator::failAllocation(1);
+        const int32_t result = torvParserInitialize(parser, type, &kLoggingHandlers, &log);
+        FailingAllocator::disarm();
+        EXPECT_EQ(result, 0) << type;
+        EXPECT_EQ(parser->extensionType, TORV_EXTENSION_NONE);
+        EXPECT_EQ(parser->extension, nullptr);
+        const TorvHandlerSet none{};
+        EXPECT_EQ(std::memcmp(&parser->handlers, &none, sizeof none), 0) << type;
+        EXPECT_EQ(parser->userContext, type == TORV_EXTENSION_HTML ? nullptr : &log) << type;
+        EXPECT_EQ(parser->onDivert, _torvOnDivert);
+        EXPECT_EQ(parser->onStateChange, _torvOnStateChange);
+        EXPECT_EQ(parser->setParam, nullptr);
+        EXPECT_EQ(parser->getParam, nullptr);
+        EXPECT_EQ(parser->flags, TORV_FLAG_CONTENT);
+        EXPECT_EQ(parser->currentState, &torvStateTable[TORV_STATE_CONTENT]);
+
+        intptr_t slot = 5;
+        torvParserExtensionGetParam(parser, TORV_HTML_PARAM_OPTIONS, &slot);
+        EXPECT_EQ(slot, 5);
+        EXPECT_EQ(torvParserParseString(parser, "<a b=c>t</a>", 12), 1);
+        EXPECT_STREQ(log.text, "") << type;
+        torvParserDestroy(parser, 1);
+    }
+}
+
+} // namespace
