@@ -1,1 +1,88 @@
+// Element attributes: a parentless chain of attribute nodes hanging from element->attributes.
+#include "names.h"
+
 #include <torv/dom.h>
+
+namespace {
+
+using torv::dom::nodeHasName;
+
+// Only the chain itself is searched: children hung under an attribute node are never taken for
+// attributes, so removing what was found can always unlink it from the chain.
+// *last receives the chain's last attribute when none matches, so setting walks the chain once.
+DomNodeRecord *findAttribute(const DomNodeRecord *element, const char *name, DomNodeRecord **last) {
+    DomNodeRecord *attribute = element->attributes;
+    for (; attribute != nullptr; attribute = attribute->nextSibling) {
+        if (nodeHasName(attribute, name)) {
+            return attribute;
+        }
+        *last = attribute;
+    }
+    return nullptr;
+}
+
+DomNodeRecord *findAttribute(const DomNodeRecord *element, const char *name) {
+    DomNodeRecord *last = nullptr;
+    return findAttribute(element, name, &last);
+}
+
+} // namespace
+
+extern "C" {
+
+void domElementSetAttribute(DomNodeRecord *element, const char *name, const char *value) {
+    if (element == nullptr || name == nullptr || value == nullptr) {
+        return;
+    }
+    DomNodeRecord *last = nullptr;
+    DomNodeRecord *existing = findAttribute(element, name, &last);
+    if (existing != nullptr) {
+        domNodeSetValue(existing, value);
+        return;
+    }
+    DomNodeRecord *attribute = domNodeNew(DOM_NODE_TYPE_ATTRIBUTE, name, value);
+    if (attribute == nullptr) {
+        return;
+    }
+    if (last == nullptr) {
+        element->attributes = attribute;
+    } else {
+        domNodeAppendSibling(last, attribute);
+    }
+}
+
+const char *domElementGetAttribute(DomNodeRecord *element, const char *name) {
+    if (element == nullptr || name == nullptr) {
+        return nullptr;
+    }
+    const DomNodeRecord *attribute = findAttribute(element, name);
+    return attribute != nullptr ? attribute->nodeValue : nullptr;
+}
+
+void domElementUnsetAttribute(DomNodeRecord *element, const char *name) {
+    if (element == nullptr || name == nullptr) {
+        return;
+    }
+    DomNodeRecord *attribute = findAttribute(element, name);
+    if (attribute == nullptr) {
+        return;
+    }
+    if (attribute == element->attributes) {
+        element->attributes = attribute->nextSibling;
+    }
+    domNodeRemoveChild(nullptr, attribute);
+    domNodeDestroy(attribute);
+}
+
+const char *domElementEnumAttributes(DomNodeRecord *element, int32_t index) {
+    if (element == nullptr || index < 0) {
+        return nullptr;
+    }
+    const DomNodeRecord *attribute = element->attributes;
+    for (; attribute != nullptr && index > 0; --index) {
+        attribute = attribute->nextSibling;
+    }
+    return attribute != nullptr ? attribute->nodeName : nullptr;
+}
+
+} // extern "C"

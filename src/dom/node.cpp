@@ -1,1 +1,240 @@
+// Node records: constructors, linking, accessors, setters and destruction.
+#include <cstdlib>
+#include <cstring>
 #include <torv/dom.h>
+
+namespace {
+
+// A copy of text, or null for null text; *failed reports a copy that could not be allocated.
+char *copyOrNull(const char *text, bool *failed) {
+    if (text == nullptr) {
+        return nullptr;
+    }
+    char *copy = strdup(text);
+    *failed = *failed || copy == nullptr;
+    return copy;
+}
+
+// Replaces *field with a copy of text; the old string stays when text is null or the copy fails.
+void replaceString(char **field, const char *text) {
+    if (text == nullptr) {
+        return;
+    }
+    char *copy = strdup(text);
+    if (copy == nullptr) {
+        return;
+    }
+    free(*field);
+    *field = copy;
+}
+
+void clearLinks(DomNodeRecord *node) {
+    node->parentNode = nullptr;
+    node->previousSibling = nullptr;
+    node->nextSibling = nullptr;
+}
+
+// Takes node out of its parent's child list, or out of its parentless chain.
+void unlink(DomNodeRecord *node) {
+    DomNodeRecord *parent = node->parentNode;
+    DomNodeRecord *before = node->previousSibling;
+    DomNodeRecord *after = node->nextSibling;
+    if (before != nullptr) {
+        before->nextSibling = after;
+    } else if (parent != nullptr) {
+        parent->firstChild = after;
+    }
+    if (after != nullptr) {
+        after->previousSibling = before;
+    } else if (parent != nullptr) {
+        parent->lastChild = before;
+    }
+    clearLinks(node);
+}
+
+// An attribute chain is destroyed like children: hung under its owner, every attribute gets
+// walked by the same loop, so no nesting of chains costs stack either.
+void adoptAttributesAsChildren(DomNodeRecord *node) {
+    for (DomNodeRecord *attribute = node->attributes; attribute != nullptr;
+         attribute = attribute->nextSibling) {
+        attribute->parentNode = node;
+    }
+    node->firstChild = node->attributes;
+    node->attributes = nullptr;
+}
+
+void releaseRecord(DomNodeRecord *node) {
+    free(node->nodeName);
+    free(node->nodeValue);
+    free(node);
+}
+
+// Destroys a parentless chain that nothing else points into: every node in it with its subtree
+// and attributes. Leaves go first; each one unhooks itself as its parent's first child, so the
+// parent becomes a leaf once its last child is gone.
+void destroyDetachedChain(DomNodeRecord *node) {
+    while (node != nullptr) {
+        for (;;) {
+            if (node->firstChild != nullptr) {
+                node = node->firstChild;
+            } else if (node->attributes != nullptr) {
+                adoptAttributesAsChildren(node);
+            } else {
+                break;
+            }
+        }
+        DomNodeRecord *after = node->nextSibling;
+        DomNodeRecord *parent = node->parentNode;
+        if (parent != nullptr) {
+            parent->firstChild = after;
+        }
+        releaseRecord(node);
+        node = after != nullptr ? after : parent;
+    }
+}
+
+} // namespace
+
+extern "C" {
+
+DomNodeRecord *domNodeNew(int32_t nodeType, const char *name, const char *value) {
+    auto *node = static_cast<DomNodeRecord *>(malloc(sizeof(DomNodeRecord)));
+    if (node == nullptr) {
+        return nullptr;
+    }
+    memset(node, 0, sizeof *node);
+    node->nodeType = nodeType;
+    bool failed = false;
+    node->nodeName = copyOrNull(name, &failed);
+    node->nodeValue = copyOrNull(value, &failed);
+    if (failed) {
+        releaseRecord(node);
+        return nullptr;
+    }
+    return node;
+}
+
+DomNodeRecord *domDocumentNew(void) {
+    return domNodeNew(DOM_NODE_TYPE_DOCUMENT, "#document", nullptr);
+}
+
+DomNodeRecord *domElementNew(const char *tagName) {
+    return domNodeNew(DOM_NODE_TYPE_ELEMENT, tagName, nullptr);
+}
+
+DomNodeRecord *domTextNew(const char *text) {
+    return domNodeNew(DOM_NODE_TYPE_TEXT, "#text", text);
+}
+
+DomNodeRecord *domCommentNew(const char *text) {
+    return domNodeNew(DOM_NODE_TYPE_COMMENT, "#comment", text);
+}
+
+void domNodeAppendChild(DomNodeRecord *parent, DomNodeRecord *child) {
+    if (parent == nullptr || child == nullptr) {
+        return;
+    }
+    DomNodeRecord *last = parent->lastChild;
+    child->previousSibling = last;
+    if (last != nullptr) {
+        last->nextSibling = child;
+    } else {
+        parent->firstChild = child;
+    }
+    parent->lastChild = child;
+    child->parentNode = parent;
+    child->nextSibling = nullptr;
+}
+
+void domNodeAppendSibling(DomNodeRecord *node, DomNodeRecord *newSibling) {
+    if (node == nullptr || newSibling == nullptr) {
+        return;
+    }
+    if (node->parentNode != nullptr) {
+        domNodeAppendChild(node->parentNode, newSibling);
+        return;
+    }
+    while (node->nextSibling != nullptr) {
+        node = node->nextSibling;
+    }
+    node->nextSibling = newSibling;
+    newSibling->previousSibling = node;
+    newSibling->parentNode = nullptr;
+    newSibling->nextSibling = nullptr;
+}
+
+// A node lies in a parent's child list exactly when its parentNode names that parent, so the
+// check needs no search. A null parent unlinks the node from wherever it is, which for a node
+// that does have a parent also keeps that parent's first and last child right.
+void domNodeRemoveChild(DomNodeRecord *parent, DomNodeRecord *node) {
+    if (node == nullptr) {
+        return;
+    }
+    if (parent != nullptr && node->parentNode != parent) {
+        return;
+    }
+    unlink(node);
+}
+
+DomNodeRecord *domNodeGetFirstChild(DomNodeRecord *node) {
+    return node != nullptr ? node->firstChild : nullptr;
+}
+
+DomNodeRecord *domNodeGetPreviousSibling(DomNodeRecord *node) {
+    return node != nullptr ? node->previousSibling : nullptr;
+}
+
+DomNodeRecord *domNodeGetNextSibling(DomNodeRecord *node) {
+    return node != nullptr ? node->nextSibling : nullptr;
+}
+
+const char *domNodeGetName(DomNodeRecord *node) {
+    return node != nullptr ? node->nodeName : nullptr;
+}
+
+const char *domNodeGetValue(DomNodeRecord *node) {
+    return node != nullptr ? node->nodeValue : nullptr;
+}
+
+void domNodeSetName(DomNodeRecord *node, const char *name) {
+    if (node != nullptr) {
+        replaceString(&node->nodeName, name);
+    }
+}
+
+void domNodeSetValue(DomNodeRecord *node, const char *value) {
+    if (node != nullptr) {
+        replaceString(&node->nodeValue, value);
+    }
+}
+
+void domNodeDestroy(DomNodeRecord *node) {
+    if (node == nullptr) {
+        return;
+    }
+    if (node->parentNode != nullptr) {
+        unlink(node);
+    } else if (node->previousSibling != nullptr) {
+        node->previousSibling->nextSibling = nullptr;
+        node->previousSibling = nullptr;
+    }
+    destroyDetachedChain(node);
+}
+
+void domNodeDestroySpecific(DomNodeRecord *node) {
+    if (node == nullptr) {
+        return;
+    }
+    unlink(node);
+    destroyDetachedChain(node);
+}
+
+void domDocumentDestroy(DomNodeRecord *document) {
+    domNodeDestroy(document);
+}
+
+void domElementDestroy(DomNodeRecord *element) {
+    domNodeDestroy(element);
+}
+
+} // extern "C"

@@ -1,1 +1,57 @@
+// The serializer's three targets: a caller's stream, a named file and a new string.
+#include "markup_writer.h"
+#include "output_sinks.h"
+
+#include <cstdlib>
 #include <torv/dom.h>
+
+using torv::dom::StreamSink;
+using torv::dom::StringSink;
+using torv::dom::writeMarkup;
+
+extern "C" {
+
+void domNodeSerializeToFd(DomNodeRecord *node, FILE *stream) {
+    if (node == nullptr || stream == nullptr) {
+        return;
+    }
+    StreamSink sink(stream);
+    writeMarkup(sink, node);
+}
+
+int32_t domNodeSerializeToFile(DomNodeRecord *node, const char *path) {
+    if (path == nullptr) {
+        return 0;
+    }
+    FILE *stream = fopen(path, "w");
+    if (stream == nullptr) {
+        return 0;
+    }
+    domNodeSerializeToFd(node, stream);
+    return fclose(stream) == 0 ? 0 : -1;
+}
+
+int32_t domNodeSerializeToString(DomNodeRecord *node, char **string) {
+    if (string == nullptr) {
+        return 0;
+    }
+    *string = static_cast<char *>(malloc(1));
+    if (*string == nullptr) {
+        return 0;
+    }
+    **string = '\0';
+    int32_t counter = 1;
+    domNodeSerializeToString_r(node, string, &counter);
+    return counter - 1;
+}
+
+void domNodeSerializeToString_r(DomNodeRecord *node, char **string, int32_t *length) {
+    if (node == nullptr || string == nullptr || length == nullptr) {
+        return;
+    }
+    StringSink sink(*string, *length);
+    writeMarkup(sink, node);
+    sink.finish(string, length);
+}
+
+} // extern "C"
