@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <gtest/gtest.h>
 #include <string>
+#include <torv/dom.h>
 #include <torv/variant.h>
 
 namespace {
@@ -75,6 +76,27 @@ TEST(VariantAllocationFailure, NoBase64TextHandsTheSetterNull) {
     EXPECT_EQ(log.calls, 1);
     EXPECT_TRUE(log.nullText);
     EXPECT_EQ(FailingAllocator::liveBlocks(), liveBefore);
+}
+
+TEST(VariantAllocationFailure, NoBase64TextLeavesNodeValuesAndAttributesAsTheyWere) {
+    DomNodeRecord *element = domElementNew("item");
+    ASSERT_NE(element, nullptr);
+    domElementSetAttribute(element, "blob", "old");
+    domNodeSetValue(element, "old");
+    for (const char *name : {"blob", "new"}) {
+        FailingAllocator::failAllocation(1);
+        domElementSetAttributeVariant(element, name, VARIANT_TYPE_BINARY, "foo", 3);
+        FailingAllocator::disarm();
+        EXPECT_TRUE(FailingAllocator::failureHappened());
+    }
+    FailingAllocator::failAllocation(1);
+    domNodeSetValueVariant(element, VARIANT_TYPE_BINARY, "foo", 3);
+    FailingAllocator::disarm();
+    EXPECT_TRUE(FailingAllocator::failureHappened());
+    EXPECT_STREQ(domElementGetAttribute(element, "blob"), "old");
+    EXPECT_EQ(domElementGetAttribute(element, "new"), nullptr);
+    EXPECT_STREQ(domNodeGetValue(element), "old");
+    domNodeDestroy(element);
 }
 
 TEST(VariantAllocationFailure, ReleasedRecordsLeaveNoBlocks) {
