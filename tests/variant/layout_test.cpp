@@ -15,7 +15,8 @@ TEST(VariantLayout, RecordFieldOrderAndWidths) {
     static_assert(offsetof(VariantRecord, data) > offsetof(VariantRecord, doubleValue));
     static_assert(offsetof(VariantRecord, size) > offsetof(VariantRecord, data));
     static_assert(offsetof(DomElementSetterRecord, element) == 0);
-    static_assert(offsetof(DomElementSetterRecord, name) > offsetof(DomElementSetterRecord, element));
+    static_assert(offsetof(DomElementSetterRecord, name) >
+                  offsetof(DomElementSetterRecord, element));
     SUCCEED();
 }
 
