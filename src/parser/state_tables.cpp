@@ -36,9 +36,8 @@ constexpr TorvRuleRow row(RuleSpec spec) {
 
 constexpr void writeGroup(TorvStateRow *states, uint32_t stateCount, int32_t state,
                           const TorvRuleRow *first, uint32_t count) {
-    // An empty group is the starting group of a table that does not begin with state 0: writing
-    // it would wipe state 0, which then has no rows and keeps what it held.
-    if (count == 0 || state < 0 || static_cast<uint32_t>(state) >= stateCount) {
+    // A caller's rule rows may name states the state table does not have.
+    if (state < 0 || static_cast<uint32_t>(state) >= stateCount) {
         return;
     }
     TorvStateRow &target = states[state];
@@ -50,6 +49,8 @@ constexpr void writeGroup(TorvStateRow *states, uint32_t stateCount, int32_t sta
     }
 }
 
+// The first group is state 0's from row 0 on, so a table that does not begin with state 0 (or
+// has no rows) leaves state 0 with no rules; every other state without rows keeps its values.
 constexpr void groupRules(const TorvRuleRow *rules, uint32_t ruleCount, TorvStateRow *states,
                           uint32_t stateCount) {
     int32_t groupState = 0;
@@ -165,7 +166,7 @@ namespace torv::parser {
 
 void indexRulesByState(const TorvRuleRow *rules, uint32_t ruleCount, TorvStateRow *states,
                        uint32_t stateCount) {
-    if (rules == nullptr || states == nullptr) {
+    if (states == nullptr || (rules == nullptr && ruleCount > 0)) {
         return;
     }
     groupRules(rules, ruleCount, states, stateCount);

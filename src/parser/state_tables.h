@@ -6,8 +6,8 @@
 namespace torv::parser {
 
 // Groups the rule rows by state, in table order, and writes each group's first row and size into
-// the state row of that number. Rows of out-of-range states are skipped, a state without rows
-// keeps its old values, and a row is written only when its values differ.
+// the state row of that number; a state split into two runs keeps the later one. Groups of
+// out-of-range states are skipped, and a row is written only when its values differ.
 void indexRulesByState(const TorvRuleRow *rules, uint32_t ruleCount, TorvStateRow *states,
                        uint32_t stateCount);
 

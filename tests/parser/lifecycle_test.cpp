@@ -237,8 +237,9 @@ TEST(ParserLifecycle, ParametersGoToTheExtensionFunctions) {
     EXPECT_EQ(slot, 99);
 }
 
-// The rule index step on a caller's tables: groups by state, later runs win, states without rows
-// keep their values, and out-of-range states are skipped.
+// The rule index step on a caller's tables: groups by state, later runs win, out-of-range states
+// are skipped, and states without rows keep their values, except state 0, whose group starts the
+// table and so gets no rules when the table starts with another state.
 TEST(ParserLifecycle, RuleIndexStepOnCallersTables) {
     constexpr uint32_t kUnset = 0xdead;
     struct Group {
@@ -252,9 +253,10 @@ TEST(ParserLifecycle, RuleIndexStepOnCallersTables) {
     } cases[] = {
         {{0, 0, 1, 1, 1, 3}, 4, {{0, 2}, {2, 3}, {0, kUnset}, {5, 1}}},
         {{1, 0, 1}, 2, {{1, 1}, {2, 1}}},
-        {{2, 2}, 3, {{0, kUnset}, {0, kUnset}, {0, 2}}},
+        {{2, 2}, 3, {{0, 0}, {0, kUnset}, {0, 2}}},
         {{0, 9, -1, 1}, 2, {{0, 1}, {3, 1}}},
-        {{}, 2, {{0, kUnset}, {0, kUnset}}},
+        {{9, 1}, 2, {{0, 0}, {1, 1}}},
+        {{}, 2, {{0, 0}, {0, kUnset}}},
     };
     for (const auto &c : cases) {
         std::vector<TorvRuleRow> rules(c.ruleStates.size());
