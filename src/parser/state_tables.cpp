@@ -40,6 +40,7 @@ constexpr void writeGroup(TorvStateRow *states, uint32_t stateCount, int32_t sta
     if (state < 0 || static_cast<uint32_t>(state) >= stateCount) {
         return;
     }
+    // Unchanged rows are not written: the shared rows may be read on other threads.
     TorvStateRow &target = states[state];
     if (target.firstRule != first) {
         target.firstRule = first;
