@@ -18,8 +18,7 @@ TEST(DomLayout, NodeRecordFieldOrderAndWidths) {
     static_assert(offsetof(DomNodeRecord, parentNode) < offsetof(DomNodeRecord, firstChild));
     static_assert(offsetof(DomNodeRecord, firstChild) < offsetof(DomNodeRecord, lastChild));
     static_assert(offsetof(DomNodeRecord, lastChild) < offsetof(DomNodeRecord, previousSibling));
-    static_assert(offsetof(DomNodeRecord, previousSibling) <
-                  offsetof(DomNodeRecord, nextSibling));
+    static_assert(offsetof(DomNodeRecord, previousSibling) < offsetof(DomNodeRecord, nextSibling));
     static_assert(offsetof(DomNodeRecord, nextSibling) < offsetof(DomNodeRecord, autoclose));
     static_assert(offsetof(DomNodeRecord, autoclose) + 1 == offsetof(DomNodeRecord, closed));
     static_assert(offsetof(DomNodeRecord, closed) + 1 == offsetof(DomNodeRecord, escaped));
@@ -29,8 +28,7 @@ TEST(DomLayout, NodeRecordFieldOrderAndWidths) {
 TEST(DomLayout, ListRecords) {
     static_assert(offsetof(DomNodeListRecord, firstItem) == 0);
     static_assert(offsetof(DomNodeListRecord, lastItem) > offsetof(DomNodeListRecord, firstItem));
-    static_assert(offsetof(DomNodeListRecord, numEntries) >
-                  offsetof(DomNodeListRecord, lastItem));
+    static_assert(offsetof(DomNodeListRecord, numEntries) > offsetof(DomNodeListRecord, lastItem));
     static_assert(std::is_same_v<decltype(DomNodeListRecord::numEntries), int32_t>);
     static_assert(offsetof(DomNodeListItem, node) == 0);
     static_assert(offsetof(DomNodeListItem, next) > offsetof(DomNodeListItem, node));

@@ -1,0 +1,181 @@
+// What the tree does when memory runs out: each case fails every allocation it makes in turn.
+#include "dom_test_support.h"
+#include "failing_allocator.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <gtest/gtest.h>
+#include <string>
+#include <torv/dom.h>
+
+namespace {
+
+using dom_test::List;
+using dom_test::Tree;
+using dom_test::withChildren;
+using torv_test::FailingAllocator;
+
+// Runs attempt with allocation 1, 2, ... failing until one run meets no failure (attempt asks
+// FailingAllocator whether its run failed). Returns the number of runs that failed.
+// A template, not std::function, so that wrapping the attempt allocates nothing.
+template <typename Attempt>
+int failEachAllocation(const Attempt &attempt) {
+    for (long n = 1;; ++n) {
+        FailingAllocator::failAllocation(n);
+        attempt();
+        FailingAllocator::disarm();
+        if (!FailingAllocator::failureHappened()) {
+            return static_cast<int>(n - 1);
+        }
+    }
+}
+
+TEST(DomAllocationFailure, ConstructorsGiveNullAndLeakNothing) {
+    const std::function<DomNodeRecord *()> constructors[] = {
+        [] { return domNodeNew(7, "name", "value"); }, [] { return domDocumentNew(); },
+        [] { return domElementNew("div"); },           [] { return domTextNew("text"); },
+        [] { return domCommentNew("comment"); },
+    };
+    for (const auto &make : constructors) {
+        const long before = FailingAllocator::liveBlocks();
+        DomNodeRecord *made = nullptr;
+        const int failures = failEachAllocation([&] {
+            made = make();
+            if (FailingAllocator::failureHappened()) {
+                EXPECT_EQ(made, nullptr);
+                EXPECT_EQ(FailingAllocator::liveBlocks(), before);
+            }
+        });
+        EXPECT_GE(failures, 2);
+        ASSERT_NE(made, nullptr);
+        domNodeDestroy(made);
+        EXPECT_EQ(FailingAllocator::liveBlocks(), before);
+    }
+}
+
+TEST(DomAllocationFailure, SettersKeepTheOldString) {
+    Tree node(domElementNew("old"));
+    domNodeSetValue(node.get(), "old value");
+    FailingAllocator::failAllocation(1);
+    domNodeSetName(node.get(), "new");
+    domNodeSetValue(node.get(), "new value");
+    FailingAllocator::disarm();
+    EXPECT_STREQ(node->nodeName, "old");
+    EXPECT_STREQ(node->nodeValue, "new value");
+    FailingAllocator::failAllocation(1);
+    domNodeSetValue(node.get(), "newer value");
+    FailingAllocator::disarm();
+    EXPECT_STREQ(node->nodeValue, "new value");
+}
+
+TEST(DomAllocationFailure, SetAttributeChangesNothingWhenShort) {
+    Tree element(domElementNew("e"));
+    domElementSetAttribute(element.get(), "a", "1");
+    const long before = FailingAllocator::liveBlocks();
+    failEachAllocation([&] {
+        domElementSetAttribute(element.get(), "b", "2");
+        if (FailingAllocator::failureHappened()) {
+            EXPECT_EQ(element->attributes->nextSibling, nullptr);
+            EXPECT_EQ(FailingAllocator::liveBlocks(), before);
+        }
+    });
+    EXPECT_STREQ(domElementGetAttribute(element.get(), "b"), "2");
+
+    FailingAllocator::failAllocation(1);
+    domElementSetAttribute(element.get(), "A", "replaced");
+    FailingAllocator::disarm();
+    EXPECT_STREQ(domElementGetAttribute(element.get(), "a"), "1");
+}
+
+class SearchAllocationFailure : public testing::Test {
+  protected:
+    void SetUp() override {
+        for (int i = 0; i < 5; ++i) {
+            domNodeAppendChild(document_.get(),
+                               withChildren(domElementNew("m"), {domTextNew("t")}));
+        }
+    }
+    Tree document_{domDocumentNew()};
+};
+
+TEST_F(SearchAllocationFailure, ListSearchGivesNullRatherThanAPartialList) {
+    const long before = FailingAllocator::liveBlocks();
+    List found;
+    const int failures = failEachAllocation([&] {
+        found.reset(domNodeFindNodesByName(document_.get(), "m"));
+        if (FailingAllocator::failureHappened()) {
+            EXPECT_EQ(found, nullptr);
+            EXPECT_EQ(FailingAllocator::liveBlocks(), before);
+        }
+    });
+    EXPECT_EQ(failures, 6); // the list and its five items
+    ASSERT_NE(found, nullptr);
+    EXPECT_EQ(found->numEntries, 5);
+}
+
+TEST_F(SearchAllocationFailure, AppendingSearchKeepsTheMatchesBeforeTheFailure) {
+    for (long n = 1; n <= 5; ++n) {
+        List list(domNodeListNew());
+        FailingAllocator::failAllocation(n);
+        domNodeFindNodesByName_r(list.get(), document_.get(), "m");
+        FailingAllocator::disarm();
+        EXPECT_EQ(list->numEntries, n - 1);
+        int32_t counted = 0;
+        DomNodeRecord *expected = document_->firstChild;
+        for (DomNodeListItem *item = list->firstItem; item != nullptr; item = item->next) {
+            EXPECT_EQ(item->node, expected);
+            expected = expected->nextSibling;
+            ++counted;
+        }
+        EXPECT_EQ(counted, list->numEntries);
+    }
+}
+
+TEST(DomAllocationFailure, ListsStayConsistent) {
+    FailingAllocator::failAllocation(1);
+    EXPECT_EQ(domNodeListNew(), nullptr);
+    FailingAllocator::disarm();
+
+    List list(domNodeListNew());
+    Tree node(domElementNew("n"));
+    domNodeListAddNode(list.get(), node.get());
+    FailingAllocator::failAllocation(1);
+    domNodeListAddNode(list.get(), nullptr);
+    FailingAllocator::disarm();
+    EXPECT_EQ(list->numEntries, 1);
+    EXPECT_EQ(list->firstItem, list->lastItem);
+    EXPECT_EQ(list->lastItem->next, nullptr);
+}
+
+TEST(DomAllocationFailure, StringFormKeepsWholePiecesThatFit) {
+    // Texts of 100 bytes are whole pieces, so a cut string holds a multiple of 100.
+    Tree document(domDocumentNew());
+    for (int i = 0; i < 200; ++i) {
+        domNodeAppendChild(document.get(), domTextNew(std::string(100, 'a' + i % 26).c_str()));
+    }
+    char *full = nullptr;
+    const int32_t fullLength = domNodeSerializeToString(document.get(), &full);
+    ASSERT_EQ(fullLength, 20000);
+
+    const long before = FailingAllocator::liveBlocks();
+    const int failures = failEachAllocation([&] {
+        char *string = reinterpret_cast<char *>(&string);
+        const int32_t length = domNodeSerializeToString(document.get(), &string);
+        if (!FailingAllocator::failureHappened()) {
+            EXPECT_STREQ(string, full);
+        } else if (string == nullptr) {
+            EXPECT_EQ(length, 0);
+        } else {
+            EXPECT_EQ(static_cast<size_t>(length), strlen(string));
+            EXPECT_EQ(length % 100, 0);
+            EXPECT_EQ(strncmp(string, full, static_cast<size_t>(length)), 0);
+        }
+        free(string);
+        EXPECT_EQ(FailingAllocator::liveBlocks(), before);
+    });
+    EXPECT_GE(failures, 3); // the first byte, some growth, the final trim
+    free(full);
+}
+
+} // namespace
