@@ -15,7 +15,7 @@ constexpr uint32_t kNoteAndKeep = TORV_ACTION_FLAGS | TORV_ACTION_KEEP;
 constexpr uint32_t kNoteAndDrop = TORV_ACTION_FLAGS;
 constexpr uint32_t kDrop = 0;
 
-struct RuleSpec {
+struct RuleFields {
     int32_t state;
     uint8_t match;
     char character;
@@ -27,11 +27,11 @@ struct RuleSpec {
     uint32_t clearFlags;
 };
 
-constexpr TorvRuleRow row(RuleSpec spec) {
-    return TorvRuleRow{spec.state,      spec.match,     static_cast<uint8_t>(spec.character),
-                       {0, 0},          spec.action,    spec.nextState,
-                       spec.requireAny, spec.forbidAny, spec.setFlags,
-                       spec.clearFlags};
+constexpr TorvRuleRow row(RuleFields f) {
+    return TorvRuleRow{f.state,      f.match,     static_cast<uint8_t>(f.character),
+                       {0, 0},       f.action,    f.nextState,
+                       f.requireAny, f.forbidAny, f.setFlags,
+                       f.clearFlags};
 }
 
 constexpr void writeGroup(TorvStateRow *states, uint32_t stateCount, int32_t state,
