@@ -79,8 +79,8 @@ TORV_API void domNodeAppendChild(DomNodeRecord *parent, DomNodeRecord *child);
  * parentless chain. */
 TORV_API void domNodeAppendSibling(DomNodeRecord *node, DomNodeRecord *newSibling);
 /* Unlinks node from parent's children (nothing if not among them), or with a
- * null parent from its parentless chain. The node keeps its subtree and is
- * the caller's to link again or destroy. */
+ * null parent from its parentless chain (or from its parent, if it has one).
+ * The node keeps its subtree and is the caller's to link again or destroy. */
 TORV_API void domNodeRemoveChild(DomNodeRecord *parent, DomNodeRecord *node);
 
 /* ---- Accessors: the node's own fields, not copies. --------------------- */
@@ -113,9 +113,11 @@ TORV_API void domElementDestroy(DomNodeRecord *element);
 /* The first matching node, or null. */
 TORV_API DomNodeRecord *domNodeFindNodeByName(DomNodeRecord *start, const char *name);
 /* A new list of every match, owned by the caller (domNodeListDestroy), or null
- * when nothing matches. */
+ * when nothing matches. Out of memory: null, never a partial list. */
 TORV_API DomNodeListRecord *domNodeFindNodesByName(DomNodeRecord *start, const char *name);
-/* Appends every match to list (null list: adds nothing). */
+/* Appends every match to list (null list: adds nothing). Out of memory: stops
+ * at the first item it cannot allocate, so the list holds the matches before
+ * it, in visit order. */
 TORV_API void domNodeFindNodesByName_r(DomNodeListRecord *list, DomNodeRecord *start,
                                        const char *name);
 
@@ -125,7 +127,7 @@ TORV_API void domNodeFindNodesByName_r(DomNodeListRecord *list, DomNodeRecord *s
 TORV_API DomNodeListRecord *domNodeListNew(void);
 /* Releases the items and the list; the nodes are untouched. */
 TORV_API void domNodeListDestroy(DomNodeListRecord *list);
-/* Appends an item holding node (null allowed). */
+/* Appends an item holding node (null allowed); out of memory: no change. */
 TORV_API void domNodeListAddNode(DomNodeListRecord *list, DomNodeRecord *node);
 /* Removes the first item holding node (compared as pointers). */
 TORV_API void domNodeListRemoveNode(DomNodeListRecord *list, DomNodeRecord *node);
@@ -147,7 +149,11 @@ TORV_API void domElementUnsetAttribute(DomNodeRecord *element, const char *name)
 TORV_API const char *domElementEnumAttributes(DomNodeRecord *element, int32_t index);
 
 /* ---- Serializer: markup with no declaration, no added whitespace, no
- * escaping of text. Any tree depth is safe. ---------------------------- */
+ * escaping of text. Any tree depth is safe. A null nodeName is written as "".
+ * An attribute value holding a double quote goes between single quotes, or,
+ * holding both kinds, between double quotes with each one as &quot;. An
+ * element with escaped set writes "<" and ">" in its name and in its
+ * attributes' names and values as "&lt;" and "&gt;". ------------------- */
 
 /* Writes the node and its descendants (not its following siblings) to an
  * open stream, which is neither flushed nor closed. */
@@ -157,11 +163,14 @@ TORV_API void domNodeSerializeToFd(DomNodeRecord *node, FILE *stream);
 TORV_API int32_t domNodeSerializeToFile(DomNodeRecord *node, const char *path);
 /* Stores a new string, owned by the caller (free), through string and returns
  * its length. Empty comments are left out in this form. Null string pointer:
- * returns 0, stores nothing. Out of memory: the string holds what was
- * written before the failure (or is null when even the first byte failed). */
+ * returns 0, stores nothing. Out of memory, or output past INT32_MAX - 1
+ * bytes: the string holds the pieces written before the failure (or is null
+ * when even the first byte failed). */
 TORV_API int32_t domNodeSerializeToString(DomNodeRecord *node, char **string);
 /* Appends the node's markup to a caller's malloc'd string whose counter is its
- * length plus one (or a null string with counter 1); updates both. */
+ * length plus one (or a null string with counter 1); updates both, the block
+ * trimmed to counter bytes. Out of memory: stops after the last piece that
+ * fit, as above. */
 TORV_API void domNodeSerializeToString_r(DomNodeRecord *node, char **string, int32_t *length);
 
 #ifdef __cplusplus

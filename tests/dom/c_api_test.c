@@ -1,6 +1,5 @@
 /* The document tree through its C interface alone: build, search, edit attributes and write
  * out through all three forms. */
-#define _POSIX_C_SOURCE 200809L
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
