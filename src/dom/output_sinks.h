@@ -52,7 +52,8 @@ class StreamSink {
 
 // Appends to a caller's malloc'd string whose counter is its length plus one. The block grows
 // geometrically while writing and is cut to the exact size by finish(). When growth fails, or
-// the counter would pass INT32_MAX, the piece being written is dropped and writing stops.
+// the counter would pass INT32_MAX, the piece being written is dropped and writing stops; a
+// failed put() leaves the string at the last piece's end, so endPiece() after it changes nothing.
 class StringSink {
   public:
     static constexpr bool kWritesEmptyComments = false;
