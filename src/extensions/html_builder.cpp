@@ -1,13 +1,284 @@
-// Placeholder until the HTML tree builder lands: the constructor reports no builder.
+// HTML tree builder: like the XML builder it nests elements under a current node, but it repairs
+// common HTML habits. Elements that need no end tag (autocloseElements) are left at the end of
+// the next tag; an end tag naming an outer element marks it closed until the inner ones are left;
+// unmatched end tags are dropped. Options filter what is built and an allow-list marks other
+// elements escaped.
+#include "builder_support.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <strings.h>
 #include <torv/parser.h>
+
+extern "C" const char *const autocloseElements[11] = {"br",   "dd",   "hr", "img", "input", "li",
+                                                      "link", "meta", "p",  "wbr", nullptr};
+
+namespace {
+
+using torv::builder::appendNode;
+
+HtmlBuilderRecord *builderOf(void *context) {
+    return static_cast<HtmlBuilderRecord *>(context);
+}
+
+bool hasOption(const HtmlBuilderRecord *record, uint32_t option) {
+    return (record->options & option) != 0;
+}
+
+bool sameName(const char *a, const char *b) {
+    return a != nullptr && b != nullptr && strcasecmp(a, b) == 0;
+}
+
+bool listHolds(const char *const *names, const char *name) {
+    for (; *names != nullptr; ++names) {
+        if (strcasecmp(*names, name) == 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool isRefusedByAllowList(const HtmlBuilderRecord *record, const char *name) {
+    return hasOption(record, TORV_HTML_ALLOWED_ONLY) && record->allowedElements != nullptr &&
+           !listHolds(record->allowedElements, name);
+}
+
+bool isBlankText(const char *text) {
+    for (; *text != '\0'; ++text) {
+        if (*text != '\t' && *text != '\n' && *text != '\r' && *text != ' ') {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Moves up from the current node past every element that an earlier end tag marked closed.
+DomNodeRecord *skipClosed(DomNodeRecord *node) {
+    while (node != nullptr && node->closed) {
+        node = node->parentNode;
+    }
+    return node;
+}
+
+// The three steps every attribute goes through, whether it comes from the dispatcher or from the
+// end-of-tag hook.
+void receiveAttribute(HtmlBuilderRecord *record, const char *name, const char *value) {
+    if (hasOption(record, TORV_HTML_IGNORE_ELEMENTS)) {
+        return;
+    }
+    if (record->skipNextAttribute) {
+        record->skipNextAttribute = 0;
+        return;
+    }
+    if (record->current != nullptr) {
+        domElementSetAttribute(record->current, name, value);
+    }
+}
+
+// A valueless attribute ending at the ">". Written right before the slash of a self-closing tag,
+// the collected text still carries that slash, which is not part of the name; it is cut off for
+// the attribute and put back, because the dispatcher must see the same text.
+void receiveValuelessAttribute(HtmlBuilderRecord *record, char *text, uint32_t oldFlags) {
+    if (text == nullptr) {
+        return;
+    }
+    size_t length = strlen(text);
+    bool slashAfterName =
+        (oldFlags & TORV_FLAG_SLASH) != 0 && length > 0 && text[length - 1] == '/';
+    if (slashAfterName) {
+        text[length - 1] = '\0';
+    }
+    if (text[0] != '\0') {
+        receiveAttribute(record, text, "");
+    }
+    if (slashAfterName) {
+        text[length - 1] = '/';
+    }
+}
+
+// Settles the attribute still pending at the ">" that ends a tag, before the dispatcher sees the
+// transition, so that it lands on the element the tag belongs to even when that element is left
+// right after. Returns whether an attribute was pending.
+bool settlePendingAttribute(HtmlBuilderRecord *record, TorvParserRecord *parser, uint32_t oldFlags,
+                            char *text) {
+    if ((oldFlags & TORV_FLAG_ATTR_NAME) != 0) {
+        receiveValuelessAttribute(record, text, oldFlags);
+        return true;
+    }
+    if ((oldFlags & (TORV_FLAG_ATTR_VALUE | TORV_FLAG_QUOTED)) != 0) {
+        const char *name = parser->lastAttributeName != nullptr ? parser->lastAttributeName : "";
+        receiveAttribute(record, name, text != nullptr ? text : "");
+        return true;
+    }
+    return false;
+}
+
+void leaveFinishedElements(HtmlBuilderRecord *record) {
+    DomNodeRecord *current = record->current;
+    if (current != nullptr && (current->autoclose || current->closed)) {
+        record->current = skipClosed(current->parentNode);
+    }
+}
+
+} // namespace
 
 extern "C" {
 
-HtmlBuilderRecord *torvExtensionHtmlNew(TorvParserRecord *) { return nullptr; }
+HtmlBuilderRecord *torvExtensionHtmlNew(TorvParserRecord *parser) {
+    auto *record = static_cast<HtmlBuilderRecord *>(calloc(1, sizeof(HtmlBuilderRecord)));
+    if (record == nullptr) {
+        return nullptr;
+    }
+    parser->handlers.initialize = torvExtensionHtmlInitialize;
+    parser->handlers.deinitialize = torvExtensionHtmlDeinitialize;
+    parser->handlers.elementBegin = torvExtensionHtmlElementBegin;
+    parser->handlers.elementEnd = torvExtensionHtmlElementEnd;
+    parser->handlers.attributeNew = torvExtensionHtmlAttributeNew;
+    parser->handlers.textNew = torvExtensionHtmlTextNew;
+    parser->handlers.commentNew = torvExtensionHtmlCommentNew;
+    parser->userContext = record;
+    record->nextDivert = parser->onDivert;
+    parser->onDivert = torvExtensionOnDivert;
+    parser->setParam = torvExtensionHtmlSetParam;
+    parser->getParam = torvExtensionHtmlGetParam;
+    return record;
+}
 
-void torvExtensionHtmlDestroy(TorvParserRecord *parser, HtmlBuilderRecord *) {
+void torvExtensionHtmlDestroy(TorvParserRecord *parser, HtmlBuilderRecord *record) {
+    if (record != nullptr) {
+        domDocumentDestroy(record->document);
+        free(record);
+    }
     parser->userContext = nullptr;
 }
 
-DomNodeRecord *torvExtensionHtmlGetDocument(TorvParserRecord *) { return nullptr; }
+void torvExtensionHtmlInitialize(TorvParserRecord *, void *context) {
+    HtmlBuilderRecord *record = builderOf(context);
+    if (record == nullptr) {
+        return;
+    }
+    record->current = nullptr;
+    torv::builder::restartDocument(record->document);
+    record->skipNextAttribute = 0;
 }
+
+void torvExtensionHtmlDeinitialize(TorvParserRecord *, void *) {}
+
+void torvExtensionHtmlElementBegin(TorvParserRecord *, void *context, const char *name) {
+    HtmlBuilderRecord *record = builderOf(context);
+    if (record == nullptr || hasOption(record, TORV_HTML_IGNORE_ELEMENTS)) {
+        return;
+    }
+    DomNodeRecord *element = domElementNew(name);
+    if (element == nullptr) {
+        return;
+    }
+    element->escaped = isRefusedByAllowList(record, name) ? 1 : 0;
+    if (!appendNode(record->document, record->current, element)) {
+        return;
+    }
+    element->autoclose = listHolds(autocloseElements, name) ? 1 : 0;
+    record->current = element;
+}
+
+void torvExtensionHtmlElementEnd(TorvParserRecord *, void *context, const char *name) {
+    HtmlBuilderRecord *record = builderOf(context);
+    if (record == nullptr || hasOption(record, TORV_HTML_IGNORE_ELEMENTS) ||
+        record->current == nullptr) {
+        return;
+    }
+    if (sameName(record->current->nodeName, name)) {
+        record->current = skipClosed(record->current->parentNode);
+        return;
+    }
+    // An end tag for an outer element: mark it, and leave it once the inner ones are done.
+    for (DomNodeRecord *node = record->current->parentNode; node != nullptr;
+         node = node->parentNode) {
+        if (sameName(node->nodeName, name)) {
+            node->closed = 1;
+            node->autoclose = 0;
+            return;
+        }
+    }
+}
+
+void torvExtensionHtmlAttributeNew(TorvParserRecord *, void *context, const char *name,
+                                   const char *value) {
+    HtmlBuilderRecord *record = builderOf(context);
+    if (record != nullptr) {
+        receiveAttribute(record, name, value);
+    }
+}
+
+void torvExtensionHtmlTextNew(TorvParserRecord *, void *context, const char *text) {
+    HtmlBuilderRecord *record = builderOf(context);
+    if (record == nullptr || hasOption(record, TORV_HTML_IGNORE_TEXT) ||
+        (hasOption(record, TORV_HTML_IGNORE_BLANK_TEXT) && isBlankText(text))) {
+        return;
+    }
+    appendNode(record->document, record->current, domTextNew(text));
+}
+
+void torvExtensionHtmlCommentNew(TorvParserRecord *, void *context, const char *text) {
+    HtmlBuilderRecord *record = builderOf(context);
+    if (record == nullptr || hasOption(record, TORV_HTML_IGNORE_COMMENTS)) {
+        return;
+    }
+    appendNode(record->document, record->current, domCommentNew(text));
+}
+
+void torvExtensionHtmlSetParam(TorvParserRecord *parser, void *, int32_t param, intptr_t value) {
+    HtmlBuilderRecord *record = builderOf(parser->userContext);
+    if (record == nullptr) {
+        return;
+    }
+    if (param == TORV_HTML_PARAM_OPTIONS) {
+        record->options = static_cast<uint32_t>(value);
+    } else if (param == TORV_HTML_PARAM_ALLOWED_ELEMENTS) {
+        record->allowedElements = reinterpret_cast<const char *const *>(value);
+    }
+}
+
+void torvExtensionHtmlGetParam(TorvParserRecord *parser, void *, int32_t param,
+                               intptr_t *valueOut) {
+    HtmlBuilderRecord *record = builderOf(parser->userContext);
+    if (record == nullptr || valueOut == nullptr) {
+        return;
+    }
+    if (param == TORV_HTML_PARAM_OPTIONS) {
+        *valueOut = static_cast<intptr_t>(record->options);
+    } else if (param == TORV_HTML_PARAM_ALLOWED_ELEMENTS) {
+        *valueOut = reinterpret_cast<intptr_t>(record->allowedElements);
+    }
+}
+
+DomNodeRecord *torvExtensionHtmlGetDocument(TorvParserRecord *parser) {
+    if (parser->extensionType != TORV_EXTENSION_HTML) {
+        return nullptr;
+    }
+    HtmlBuilderRecord *record = builderOf(parser->userContext);
+    return record != nullptr ? record->document : nullptr;
+}
+
+void torvExtensionOnDivert(TorvParserRecord *parser, int32_t nextState, uint32_t oldFlags,
+                           uint32_t newFlags, char *text, uint32_t length) {
+    HtmlBuilderRecord *record = builderOf(parser->userContext);
+    if (record == nullptr) {
+        return;
+    }
+    bool endOfTag = (oldFlags & TORV_FLAG_MARKUP) != 0 && (newFlags & TORV_FLAG_CONTENT) != 0;
+    if (endOfTag) {
+        if (settlePendingAttribute(record, parser, oldFlags, text)) {
+            record->skipNextAttribute = 1;
+        }
+        leaveFinishedElements(record);
+    }
+    if (record->nextDivert != nullptr) {
+        record->nextDivert(parser, nextState, oldFlags, newFlags, text, length);
+    }
+    // The dispatcher has now delivered (or not) the attribute settled above; the mark must not
+    // drop an attribute of a later tag.
+    record->skipNextAttribute = 0;
+}
+
+} // extern "C"

@@ -1,0 +1,70 @@
+// Builders under memory exhaustion: a builder record that cannot be allocated leaves a parser
+// that delivers nothing, and any failed allocation during a parse loses part of the tree but
+// never crashes or leaks.
+#include "builder_fixture.h"
+#include "failing_allocator.h"
+
+#include <gtest/gtest.h>
+#include <string>
+
+namespace {
+
+using torv_test::FailingAllocator;
+
+const char varied[] = "<?xml version='1.0'?><!DOCTYPE html><html><body class=main>"
+                      "<p>one<p>two <b>bold<i>both</b>rest</i><!-- note -->"
+                      "<img src=a.png alt=\"x\"><input checked/><br/><ul><li>a<li>b</ul>"
+                      "</body></html>";
+
+TEST(BuilderAllocationFailure, MissingRecordLeavesAParserWithoutExtension) {
+    for (int32_t type : {TORV_EXTENSION_XML, TORV_EXTENSION_HTML}) {
+        int context = 0;
+        TorvParserRecord parser{};
+        FailingAllocator::failAllocation(1);
+        int32_t result = torvParserInitialize(&parser, type, nullptr, &context);
+        FailingAllocator::disarm();
+        ASSERT_TRUE(FailingAllocator::failureHappened());
+        EXPECT_EQ(result, 0);
+        EXPECT_EQ(parser.extensionType, TORV_EXTENSION_NONE);
+        EXPECT_EQ(parser.extension, nullptr);
+        EXPECT_EQ(parser.handlers.elementBegin, nullptr);
+        EXPECT_EQ(parser.onDivert, _torvOnDivert);
+        EXPECT_EQ(parser.setParam, nullptr);
+        torvParserExtensionSetParam(&parser, TORV_HTML_PARAM_OPTIONS, 1);
+        EXPECT_EQ(torvParserParseString(&parser, varied, sizeof varied - 1), 1);
+        EXPECT_EQ(torvExtensionXmlGetDocument(&parser), nullptr);
+        EXPECT_EQ(torvExtensionHtmlGetDocument(&parser), nullptr);
+        torvParserDestroy(&parser, 0);
+    }
+}
+
+// Fails allocation n of one whole run (initialise, parse, write out, destroy); reports whether
+// the run got as far as allocation n.
+bool runFailingAt(int32_t type, long n) {
+    TorvParserRecord parser{};
+    FailingAllocator::failAllocation(n);
+    torvParserInitialize(&parser, type, nullptr, nullptr);
+    torvParserParseString(&parser, varied, sizeof varied - 1);
+    DomNodeRecord *document = type == TORV_EXTENSION_XML ? torvExtensionXmlGetDocument(&parser)
+                                                         : torvExtensionHtmlGetDocument(&parser);
+    char *text = nullptr;
+    domNodeSerializeToString(document, &text);
+    free(text);
+    torvParserDestroy(&parser, 0);
+    FailingAllocator::disarm();
+    return FailingAllocator::failureHappened();
+}
+
+TEST(BuilderAllocationFailure, EveryFailedAllocationIsSurvivedWithoutLeaks) {
+    for (int32_t type : {TORV_EXTENSION_XML, TORV_EXTENSION_HTML}) {
+        long baseline = FailingAllocator::liveBlocks();
+        long n = 1;
+        while (runFailingAt(type, n)) {
+            EXPECT_EQ(FailingAllocator::liveBlocks(), baseline) << "type " << type << " n " << n;
+            ++n;
+        }
+        EXPECT_GT(n, 50) << "the run should allocate for every node";
+    }
+}
+
+} // namespace
