@@ -3,11 +3,11 @@
 // the next tag; an end tag naming an outer element marks it closed until the inner ones are left;
 // unmatched end tags are dropped. Options filter what is built and an allow-list marks other
 // elements escaped.
+#include "../dom/names.h"
 #include "builder_support.h"
 
 #include <cstdlib>
 #include <cstring>
-#include <strings.h>
 #include <torv/parser.h>
 
 extern "C" const char *const autocloseElements[11] = {"br",   "dd",   "hr", "img", "input", "li",
@@ -26,12 +26,12 @@ bool hasOption(const HtmlBuilderRecord *record, uint32_t option) {
 }
 
 bool sameName(const char *a, const char *b) {
-    return a != nullptr && b != nullptr && strcasecmp(a, b) == 0;
+    return a != nullptr && b != nullptr && torv::dom::namesEqual(a, b);
 }
 
 bool listHolds(const char *const *names, const char *name) {
     for (; *names != nullptr; ++names) {
-        if (strcasecmp(*names, name) == 0) {
+        if (torv::dom::namesEqual(*names, name)) {
             return true;
         }
     }

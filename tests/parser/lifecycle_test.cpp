@@ -93,16 +93,11 @@ TEST(ParserLifecycle, InitializeForgetsWhatTheRecordHeld) {
 // The builders replace the caller's handlers; a builder that cannot be created leaves a parser
 // without extension (forced in the allocation failure suite).
 TEST(ParserLifecycle, BuilderTypesInstallTheBuilder) {
-    int installed = 0;
     for (const int32_t type : {TORV_EXTENSION_XML, TORV_EXTENSION_HTML}) {
         TorvParserRecord parser;
         int context = 0;
         const TorvHandlerSet handlers = EventRecorder::recordingHandlers();
-        if (torvParserInitialize(&parser, type, &handlers, &context) == 0) {
-            expectParserWithoutExtension(parser);
-            continue; // the builder is not there yet
-        }
-        ++installed;
+        ASSERT_EQ(torvParserInitialize(&parser, type, &handlers, &context), 1);
         EXPECT_EQ(parser.extensionType, type);
         ASSERT_NE(parser.extension, nullptr);
         EXPECT_FALSE(sameHandlers(parser.handlers, handlers));
@@ -113,14 +108,11 @@ TEST(ParserLifecycle, BuilderTypesInstallTheBuilder) {
             EXPECT_EQ(parser.onDivert, _torvOnDivert);
         } else {
             EXPECT_EQ(parser.userContext, parser.extension);
-            EXPECT_NE(parser.onDivert, _torvOnDivert); // the builder's hook, in front
+            EXPECT_EQ(parser.onDivert, torvExtensionOnDivert);
             EXPECT_EQ(static_cast<HtmlBuilderRecord *>(parser.extension)->nextDivert,
                       _torvOnDivert);
         }
         torvParserDestroy(&parser, 0);
-    }
-    if (installed == 0) {
-        GTEST_SKIP() << "this build has no tree builder yet";
     }
 }
 
