@@ -1,22 +1,17 @@
 // Node records: constructors, linking, accessors, setters and destruction.
+#include "node_storage.h"
+
 #include <cstdlib>
 #include <cstring>
 #include <torv/dom.h>
 
 namespace {
 
-// A copy of text, or null for null text; *failed reports a copy that could not be allocated.
-char *copyOrNull(const char *text, bool *failed) {
-    if (text == nullptr) {
-        return nullptr;
-    }
-    char *copy = strdup(text);
-    *failed = *failed || copy == nullptr;
-    return copy;
-}
+using torv::dom::releaseNodeRecord;
 
-// Replaces *field with a copy of text; the old string stays when text is null or the copy fails.
-void replaceString(char **field, const char *text) {
+// Replaces one of node's strings with a copy of text; the old string stays when text is null or
+// the copy fails.
+void replaceString(DomNodeRecord *node, char **field, const char *text) {
     if (text == nullptr) {
         return;
     }
@@ -24,7 +19,7 @@ void replaceString(char **field, const char *text) {
     if (copy == nullptr) {
         return;
     }
-    free(*field);
+    torv::dom::releaseNodeString(node, *field);
     *field = copy;
 }
 
@@ -63,12 +58,6 @@ void adoptAttributesAsChildren(DomNodeRecord *node) {
     node->attributes = nullptr;
 }
 
-void releaseRecord(DomNodeRecord *node) {
-    free(node->nodeName);
-    free(node->nodeValue);
-    free(node);
-}
-
 // Destroys a parentless chain that nothing else points into: every node in it with its subtree
 // and attributes. Leaves go first; each one unhooks itself as its parent's first child, so the
 // parent becomes a leaf once its last child is gone.
@@ -88,7 +77,7 @@ void destroyDetachedChain(DomNodeRecord *node) {
         if (parent != nullptr) {
             parent->firstChild = after;
         }
-        releaseRecord(node);
+        releaseNodeRecord(node);
         node = after != nullptr ? after : parent;
     }
 }
@@ -98,20 +87,7 @@ void destroyDetachedChain(DomNodeRecord *node) {
 extern "C" {
 
 DomNodeRecord *domNodeNew(int32_t nodeType, const char *name, const char *value) {
-    auto *node = static_cast<DomNodeRecord *>(malloc(sizeof(DomNodeRecord)));
-    if (node == nullptr) {
-        return nullptr;
-    }
-    memset(node, 0, sizeof *node);
-    node->nodeType = nodeType;
-    bool failed = false;
-    node->nodeName = copyOrNull(name, &failed);
-    node->nodeValue = copyOrNull(value, &failed);
-    if (failed) {
-        releaseRecord(node);
-        return nullptr;
-    }
-    return node;
+    return torv::dom::newNodeRecord(nodeType, name, value);
 }
 
 DomNodeRecord *domDocumentNew(void) {
@@ -198,13 +174,13 @@ const char *domNodeGetValue(DomNodeRecord *node) {
 
 void domNodeSetName(DomNodeRecord *node, const char *name) {
     if (node != nullptr) {
-        replaceString(&node->nodeName, name);
+        replaceString(node, &node->nodeName, name);
     }
 }
 
 void domNodeSetValue(DomNodeRecord *node, const char *value) {
     if (node != nullptr) {
-        replaceString(&node->nodeValue, value);
+        replaceString(node, &node->nodeValue, value);
     }
 }
 

@@ -32,10 +32,15 @@ int failEachAllocation(const Attempt &attempt) {
 }
 
 TEST(DomAllocationFailure, ConstructorsGiveNullAndLeakNothing) {
+    const std::string longText(100000, 'x'); // too long to share the record's block
     const std::function<DomNodeRecord *()> constructors[] = {
-        [] { return domNodeNew(7, "name", "value"); }, [] { return domDocumentNew(); },
-        [] { return domElementNew("div"); },           [] { return domTextNew("text"); },
+        [] { return domNodeNew(7, "name", "value"); },
+        [] { return domDocumentNew(); },
+        [] { return domElementNew("div"); },
+        [] { return domTextNew("text"); },
         [] { return domCommentNew("comment"); },
+        [&] { return domTextNew(longText.c_str()); },
+        [&] { return domNodeNew(7, longText.c_str(), longText.c_str()); },
     };
     for (const auto &make : constructors) {
         const long before = FailingAllocator::liveBlocks();
@@ -47,7 +52,7 @@ TEST(DomAllocationFailure, ConstructorsGiveNullAndLeakNothing) {
                 EXPECT_EQ(FailingAllocator::liveBlocks(), before);
             }
         });
-        EXPECT_GE(failures, 2);
+        EXPECT_GE(failures, 1);
         ASSERT_NE(made, nullptr);
         domNodeDestroy(made);
         EXPECT_EQ(FailingAllocator::liveBlocks(), before);

@@ -124,6 +124,35 @@ TEST(DomNode, SettersStoreCopiesAndKeepTheOldStringForNull) {
     EXPECT_STREQ(domNodeGetValue(node.get()), "value");
 }
 
+// Strings a constructor stored and strings a setter stored are released alike, whatever their
+// size (the sanitizer build checks every release); a node's own string given back to it survives.
+TEST(DomNode, ReplacedStringsOfEveryConstructorAreReleasedOnce) {
+    const std::string longText(100000, 'x');
+    const std::function<DomNodeRecord *()> constructors[] = {
+        [] { return domDocumentNew(); },
+        [] { return domElementNew("div"); },
+        [&] { return domElementNew(longText.c_str()); },
+        [] { return domTextNew("words"); },
+        [&] { return domTextNew(longText.c_str()); },
+        [] { return domCommentNew(""); },
+        [&] { return domNodeNew(DOM_NODE_TYPE_ATTRIBUTE, "name", longText.c_str()); },
+        [&] { return domNodeNew(DOM_NODE_TYPE_ATTRIBUTE, longText.c_str(), "value"); },
+        [] { return domNodeNew(0, nullptr, nullptr); },
+    };
+    for (const auto &make : constructors) {
+        Tree node(make());
+        ASSERT_NE(node, nullptr);
+        domNodeSetName(node.get(), node->nodeName);
+        domNodeSetValue(node.get(), node->nodeValue);
+        for (const char *text : {"first", "second", longText.c_str(), "third"}) {
+            domNodeSetName(node.get(), text);
+            domNodeSetValue(node.get(), text);
+            EXPECT_STREQ(node->nodeName, text);
+            EXPECT_STREQ(node->nodeValue, text);
+        }
+    }
+}
+
 TEST(DomNode, NullArgumentsDoNothing) {
     Tree node(domElementNew("a"));
     domNodeAppendChild(nullptr, node.get());
