@@ -1,0 +1,39 @@
+// A library doing one task on one kind of input: what the comparison table is made of.
+#pragma once
+
+#include "inputs.h"
+
+#include <cstddef>
+#include <vector>
+
+namespace torvbench {
+
+enum class Task {
+    Events, // parse, every event going to handlers that do nothing
+    Tree,   // one tree's lifetime: parse and build it, then destroy it
+    Write,  // write a finished tree to a new in-memory string, then release the string
+};
+
+struct Contender {
+    const char *library; // table column
+    Task task;
+    InputKind kind; // the inputs it runs on
+    // Events: false when the library rejects the input.
+    bool (*parseEvents)(const Input &input) = nullptr;
+    // Tree and Write: the built tree, or null when the library rejects the input.
+    void *(*buildTree)(const Input &input) = nullptr;
+    void (*destroyTree)(void *tree) = nullptr;
+    // Write: the length of the string written (and released).
+    size_t (*writeTree)(void *tree) = nullptr;
+};
+
+using Contenders = std::vector<Contender>;
+
+void addTorvContenders(Contenders &contenders);
+void addExpatContenders(Contenders &contenders);
+void addLibxml2Contenders(Contenders &contenders);
+void addPugixmlContenders(Contenders &contenders);
+void addTinyxml2Contenders(Contenders &contenders);
+void addGumboContenders(Contenders &contenders);
+
+} // namespace torvbench

@@ -1,0 +1,48 @@
+#include "heap.h"
+
+#include <cstdio>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
+namespace torvbench {
+
+#if defined(__GLIBC__) && (__GLIBC__ > 2 || (__GLIBC__ == 2 && __GLIBC_MINOR__ >= 33))
+bool heapMeasurable() {
+    return true;
+}
+size_t heapInUse() {
+    struct mallinfo2 info = mallinfo2();
+    return info.uordblks + info.hblkhd;
+}
+#else
+bool heapMeasurable() {
+    return false;
+}
+size_t heapInUse() {
+    return 0;
+}
+#endif
+
+size_t residentNow() {
+    FILE *statm = std::fopen("/proc/self/statm", "r");
+    if (statm == nullptr) {
+        return 0;
+    }
+    unsigned long pages = 0;
+    unsigned long resident = 0;
+    int got = std::fscanf(statm, "%lu %lu", &pages, &resident);
+    std::fclose(statm);
+    return got == 2 ? resident * static_cast<size_t>(sysconf(_SC_PAGESIZE)) : 0;
+}
+
+size_t residentPeak() {
+    struct rusage usage {};
+    getrusage(RUSAGE_SELF, &usage);
+    return static_cast<size_t>(usage.ru_maxrss) * 1024; // Linux reports KiB
+}
+
+} // namespace torvbench

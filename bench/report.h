@@ -1,0 +1,62 @@
+// Collects the medians of the benchmark runs and prints the comparison table and the targets.
+#pragma once
+
+#include "contender.h"
+#include "inputs.h"
+
+#include <benchmark/benchmark.h>
+#include <cstdio>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace torvbench {
+
+// A table row of one input: three timed tasks and the heap a finished tree holds.
+enum class Row { Events, Tree, Write, Heap };
+
+struct CellKey {
+    std::string input;
+    Row row;
+    std::string library;
+    auto operator<=>(const CellKey &) const = default;
+};
+
+struct Cell {
+    double value = 0; // MB/s (10^6 bytes of input per second), or heap bytes per input byte
+    bool rejected = false;
+};
+
+class Results {
+  public:
+    void set(const CellKey &key, double value) { cells_[key] = Cell{value, false}; }
+    void reject(const CellKey &key) { cells_[key] = Cell{0, true}; }
+    const Cell *find(const CellKey &key) const;
+
+    // A Markdown table: one row per input and task, torv's value and each peer's with the ratio
+    // torv/peer.
+    void printTable(FILE *out, const std::vector<Input> &inputs,
+                    const std::vector<std::string> &libraries) const;
+    // Each target against the worst ratio over the input files (generated documents excluded).
+    void printTargets(FILE *out, const std::vector<Input> &inputs) const;
+
+  private:
+    std::map<CellKey, Cell> cells_;
+};
+
+// Shows progress on its stream like the console reporter and stores each benchmark's median
+// throughput (or its single run's, without repetitions) in the results.
+class CollectingReporter : public benchmark::ConsoleReporter {
+  public:
+    CollectingReporter(Results &results, const std::map<std::string, CellKey> &keys)
+        : benchmark::ConsoleReporter(OO_None), results_(results), keys_(keys) {}
+    void ReportRuns(const std::vector<Run> &runs) override;
+
+  private:
+    Results &results_;
+    const std::map<std::string, CellKey> &keys_;
+};
+
+Row rowOf(Task task);
+
+} // namespace torvbench

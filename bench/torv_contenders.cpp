@@ -1,0 +1,101 @@
+#include "contender.h"
+#include "torv_tasks.h"
+
+#include <cstdlib>
+
+namespace torvbench {
+
+namespace {
+
+void onInitialize(TorvParserRecord *, void *) {}
+void onElement(TorvParserRecord *, void *, const char *) {}
+void onAttribute(TorvParserRecord *, void *, const char *, const char *) {}
+
+const TorvHandlerSet kNoopHandlers = {onInitialize, onInitialize, onElement, onElement,
+                                      onAttribute,  onElement,    onElement};
+
+uint32_t sizeOf(const Input &input) {
+    return static_cast<uint32_t>(input.bytes.size());
+}
+
+bool events(const Input &input) {
+    torvParseEvents(input.bytes.data(), sizeOf(input));
+    return true;
+}
+
+void *xmlTree(const Input &input) {
+    return torvBuildTree(TORV_EXTENSION_XML, input.bytes.data(), sizeOf(input));
+}
+
+void *htmlTree(const Input &input) {
+    return torvBuildTree(TORV_EXTENSION_HTML, input.bytes.data(), sizeOf(input));
+}
+
+void destroy(void *tree) {
+    torvDestroyTree(static_cast<TorvParserRecord *>(tree));
+}
+
+size_t write(void *tree) {
+    return torvWriteTree(static_cast<TorvParserRecord *>(tree));
+}
+
+} // namespace
+
+const TorvHandlerSet *noopHandlers() {
+    return &kNoopHandlers;
+}
+
+void torvParseEvents(const char *bytes, uint32_t size) {
+    TorvParserRecord parser;
+    torvParserInitialize(&parser, TORV_EXTENSION_NONE, &kNoopHandlers, nullptr);
+    torvParserParseString(&parser, bytes, size);
+    torvParserDestroy(&parser, 0);
+}
+
+TorvParserRecord *torvBuildTree(int32_t extensionType, const char *bytes, uint32_t size) {
+    TorvParserRecord *parser = torvParserNew();
+    if (parser == nullptr) {
+        return nullptr;
+    }
+    if (torvParserInitialize(parser, extensionType, nullptr, nullptr) == 0) {
+        torvParserDestroy(parser, 1);
+        return nullptr;
+    }
+    torvParserParseString(parser, bytes, size);
+    return parser;
+}
+
+void torvDestroyTree(TorvParserRecord *parser) {
+    torvParserDestroy(parser, 1);
+}
+
+size_t torvWriteTree(TorvParserRecord *parser) {
+    DomNodeRecord *document = parser->extensionType == TORV_EXTENSION_HTML
+                                  ? torvExtensionHtmlGetDocument(parser)
+                                  : torvExtensionXmlGetDocument(parser);
+    char *markup = nullptr;
+    int32_t length = domNodeSerializeToString(document, &markup);
+    std::free(markup);
+    return static_cast<size_t>(length);
+}
+
+void addTorvContenders(Contenders &contenders) {
+    for (InputKind kind : {InputKind::Xml, InputKind::Html}) {
+        auto build = kind == InputKind::Html ? htmlTree : xmlTree;
+        contenders.push_back(
+            {.library = "torv", .task = Task::Events, .kind = kind, .parseEvents = events});
+        contenders.push_back({.library = "torv",
+                              .task = Task::Tree,
+                              .kind = kind,
+                              .buildTree = build,
+                              .destroyTree = destroy});
+        contenders.push_back({.library = "torv",
+                              .task = Task::Write,
+                              .kind = kind,
+                              .buildTree = build,
+                              .destroyTree = destroy,
+                              .writeTree = write});
+    }
+}
+
+} // namespace torvbench
