@@ -1,0 +1,206 @@
+// Events mode: every handler and both hooks record their calls. The same input scanned as one
+// chunk, as random chunks, and as random chunks through a caller's copy of the rule tables (which
+// the scanner must treat like any foreign table) gives the same calls and leaves the same state.
+//
+// Input: a byte choosing the largest chunk (1 to 128 bytes), a byte seeding the cuts, markup.
+#include "fuzz_support.h"
+
+#include <cstring>
+#include <random>
+#include <string>
+#include <torv/parser.h>
+
+namespace {
+
+using torv_fuzz::ByteReader;
+
+// Every call in order, and the handler calls alone; arguments are length-prefixed, so any bytes
+// they hold cannot be mistaken for the log's own structure.
+struct Log {
+    std::string calls;
+    std::string handlerCalls;
+
+    static void append(std::string &line, const char *kind,
+                       std::initializer_list<std::string_view> arguments) {
+        line += kind;
+        for (std::string_view argument : arguments) {
+            line += ' ';
+            line += std::to_string(argument.size());
+            line += ':';
+            line += argument;
+        }
+        line += '\n';
+    }
+
+    static std::string entry(const char *kind, std::initializer_list<std::string_view> arguments) {
+        std::string line;
+        append(line, kind, arguments);
+        return line;
+    }
+
+    void addHook(const char *kind, std::initializer_list<std::string_view> arguments) {
+        append(calls, kind, arguments);
+    }
+
+    void add(const char *kind, std::initializer_list<std::string_view> arguments) {
+        const size_t start = calls.size();
+        append(calls, kind, arguments);
+        handlerCalls.append(calls, start);
+    }
+};
+
+Log &logOf(void *context) {
+    return *static_cast<Log *>(context);
+}
+
+std::string_view checkedString(const char *text) {
+    FUZZ_CHECK(text != nullptr);
+    return text;
+}
+
+void onInitialize(TorvParserRecord *, void *context) {
+    logOf(context).add("initialize", {});
+}
+void onDeinitialize(TorvParserRecord *, void *context) {
+    logOf(context).add("deinitialize", {});
+}
+void onElementBegin(TorvParserRecord *, void *context, const char *name) {
+    logOf(context).add("begin", {checkedString(name)});
+}
+void onElementEnd(TorvParserRecord *, void *context, const char *name) {
+    logOf(context).add("end", {checkedString(name)});
+}
+void onAttributeNew(TorvParserRecord *, void *context, const char *name, const char *value) {
+    logOf(context).add("attribute", {checkedString(name), checkedString(value)});
+}
+void onTextNew(TorvParserRecord *, void *context, const char *text) {
+    logOf(context).add("text", {checkedString(text)});
+}
+void onCommentNew(TorvParserRecord *, void *context, const char *text) {
+    logOf(context).add("comment", {checkedString(text)});
+}
+
+constexpr TorvHandlerSet kRecordingHandlers = {
+    onInitialize,   onDeinitialize, onElementBegin, onElementEnd,
+    onAttributeNew, onTextNew,      onCommentNew,
+};
+
+std::string number(uint64_t value) {
+    return std::to_string(value);
+}
+
+void recordStateChange(TorvParserRecord *parser, uint32_t oldFlags, uint32_t newFlags) {
+    FUZZ_CHECK(parser->flags == newFlags);
+    logOf(parser->userContext).addHook("state", {number(oldFlags), number(newFlags)});
+}
+
+// The text is terminated after exactly length bytes, and null only when nothing was collected.
+void recordDivert(TorvParserRecord *parser, int32_t nextState, uint32_t oldFlags, uint32_t newFlags,
+                  char *text, uint32_t length) {
+    FUZZ_CHECK(parser->currentState == parser->stateTable + nextState);
+    FUZZ_CHECK(parser->flags == newFlags);
+    FUZZ_CHECK(text != nullptr || length == 0);
+    FUZZ_CHECK(text == nullptr || text[length] == '\0');
+    const std::string_view bytes = text != nullptr ? std::string_view(text, length) : "(null)";
+    logOf(parser->userContext)
+        .addHook("divert", {number(static_cast<uint32_t>(nextState)), number(oldFlags),
+                            number(newFlags), bytes});
+    _torvOnDivert(parser, nextState, oldFlags, newFlags, text, length);
+}
+
+// What a scan leaves in the record, with the state as a number so that copied tables compare.
+std::string recordState(const TorvParserRecord &parser) {
+    std::string state = number(static_cast<uint64_t>(parser.currentState - parser.stateTable));
+    state += '|' + number(parser.flags) + '|' + number(parser.textLength) + '|';
+    if (parser.textBuffer != nullptr) {
+        state.append(parser.textBuffer, parser.textLength);
+    }
+    state += '|' + std::string(parser.lastElementName ? parser.lastElementName : "(null)");
+    state += '|' + std::string(parser.lastAttributeName ? parser.lastAttributeName : "(null)");
+    return state;
+}
+
+// A caller's own tables with the shipped rows, indexed into the caller's state rows.
+struct CopiedTables {
+    TorvRuleRow rules[25];
+    TorvStateRow states[6];
+
+    CopiedTables() {
+        std::memcpy(rules, torvStateTableRules, sizeof rules);
+        std::memcpy(states, torvStateTable, sizeof states);
+    }
+
+    void install(TorvParserRecord *parser) {
+        parser->ruleTable = rules;
+        parser->stateTable = states;
+        parser->currentState = &states[TORV_STATE_CONTENT];
+        _torvParserInitializeStateTableRules(parser);
+    }
+};
+
+struct Scan {
+    Log log;
+    std::string finalState;
+};
+
+// Scans the markup in chunks cut by the generator (none when maxChunk is 0), then lets an empty
+// parse release what the record owns.
+Scan scan(std::string_view markup, size_t maxChunk, unsigned seed, CopiedTables *tables) {
+    Scan result;
+    TorvParserRecord parser;
+    torvParserInitialize(&parser, TORV_EXTENSION_NONE, &kRecordingHandlers, &result.log);
+    if (tables != nullptr) {
+        tables->install(&parser);
+    }
+    parser.onStateChange = recordStateChange;
+    parser.onDivert = recordDivert;
+    std::minstd_rand random(seed);
+    size_t at = 0;
+    while (at < markup.size()) {
+        const size_t left = markup.size() - at;
+        size_t count = maxChunk == 0 ? left : random() % (maxChunk + 1); // 0: an empty chunk
+        count = count < left ? count : left;
+        FUZZ_CHECK(_torvParseChunk(&parser, markup.data() + at, static_cast<uint32_t>(count)) == 1);
+        at += count;
+    }
+    result.finalState = recordState(parser);
+    parser.handlers = TorvHandlerSet{};
+    parser.onStateChange = nullptr;
+    parser.onDivert = nullptr;
+    torvParserParseString(&parser, nullptr, 0);
+    FUZZ_CHECK(parser.textBuffer == nullptr && parser.textLength == 0);
+    FUZZ_CHECK(parser.lastElementName == nullptr && parser.lastAttributeName == nullptr);
+    torvParserDestroy(&parser, 0);
+    return result;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+    ByteReader reader(data, size);
+    const size_t maxChunk = size_t{1} << (reader.byte() % 8);
+    const unsigned seed = reader.byte();
+    const std::string_view markup = reader.rest();
+
+    const Scan whole = scan(markup, 0, seed, nullptr);
+    const Scan split = scan(markup, maxChunk, seed, nullptr);
+    FUZZ_CHECK(whole.log.calls == split.log.calls);
+    FUZZ_CHECK(whole.finalState == split.finalState);
+
+    CopiedTables tables;
+    const Scan foreign = scan(markup, maxChunk, seed + 1, &tables);
+    FUZZ_CHECK(whole.log.calls == foreign.log.calls);
+    FUZZ_CHECK(whole.finalState == foreign.finalState);
+
+    // The driver frames the same scan with initialize and deinitialize and releases everything.
+    Log driven;
+    TorvParserRecord parser;
+    torvParserInitialize(&parser, TORV_EXTENSION_NONE, &kRecordingHandlers, &driven);
+    torvParserParseString(&parser, markup.data(), static_cast<uint32_t>(markup.size()));
+    FUZZ_CHECK(parser.textBuffer == nullptr && parser.lastElementName == nullptr);
+    torvParserDestroy(&parser, 0);
+    const std::string expected =
+        Log::entry("initialize", {}) + whole.log.handlerCalls + Log::entry("deinitialize", {});
+    FUZZ_CHECK(driven.calls == expected);
+    return 0;
+}

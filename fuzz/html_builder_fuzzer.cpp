@@ -1,0 +1,149 @@
+// The HTML builder with options and an allow-list taken from the input. The tree must be well
+// linked and obey the options; the stream, file and string forms must write exactly what an
+// independent writer makes of the tree (the string form without empty comments).
+//
+// Input: an options byte (bits 0-4 the option bits; bit 7 set: an allow-list follows as one line
+// of comma-separated names), then markup.
+#include "fuzz_support.h"
+
+#include <cstring>
+#include <string>
+#include <torv/parser.h>
+#include <vector>
+
+namespace {
+
+using torv_fuzz::ByteReader;
+
+// The caller's allow-list: the names and the null-ended array of pointers to them.
+struct AllowList {
+    std::vector<std::string> names;
+    std::vector<const char *> pointers;
+
+    void read(std::string_view line) {
+        size_t start = 0;
+        while (start < line.size()) {
+            size_t comma = line.find(',', start);
+            comma = comma == std::string_view::npos ? line.size() : comma;
+            names.emplace_back(line.substr(start, comma - start));
+            start = comma + 1;
+        }
+        for (const std::string &name : names) {
+            pointers.push_back(name.c_str());
+        }
+        pointers.push_back(nullptr);
+    }
+};
+
+bool equalFolded(const char *a, const char *b) {
+    for (;; ++a, ++b) {
+        const auto x = static_cast<unsigned char>(*a);
+        const auto y = static_cast<unsigned char>(*b);
+        const auto fx = x >= 'A' && x <= 'Z' ? x | 0x20 : x;
+        const auto fy = y >= 'A' && y <= 'Z' ? y | 0x20 : y;
+        if (fx != fy) {
+            return false;
+        }
+        if (x == 0) {
+            return true;
+        }
+    }
+}
+
+bool listHolds(const char *const *names, const char *name) {
+    for (; *names != nullptr; ++names) {
+        if (equalFolded(*names, name)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool isBlankText(const char *text) {
+    return text[std::strspn(text, "\t\n\r ")] == '\0';
+}
+
+// What the options and the allow-list promise about every node of the tree.
+void checkNodeObeysOptions(const DomNodeRecord *node, uint32_t options,
+                           const char *const *allowList) {
+    switch (node->nodeType) {
+        case DOM_NODE_TYPE_ELEMENT: {
+            FUZZ_CHECK((options & TORV_HTML_IGNORE_ELEMENTS) == 0);
+            FUZZ_CHECK(node->nodeName != nullptr);
+            const bool refused = (options & TORV_HTML_ALLOWED_ONLY) != 0 && allowList != nullptr &&
+                                 !listHolds(allowList, node->nodeName);
+            FUZZ_CHECK(node->escaped == (refused ? 1 : 0));
+            FUZZ_CHECK(!node->autoclose || listHolds(autocloseElements, node->nodeName));
+            break;
+        }
+        case DOM_NODE_TYPE_TEXT:
+            FUZZ_CHECK((options & TORV_HTML_IGNORE_TEXT) == 0);
+            FUZZ_CHECK(node->nodeValue != nullptr);
+            FUZZ_CHECK((options & TORV_HTML_IGNORE_BLANK_TEXT) == 0 ||
+                       !isBlankText(node->nodeValue));
+            break;
+        case DOM_NODE_TYPE_COMMENT:
+            FUZZ_CHECK((options & TORV_HTML_IGNORE_COMMENTS) == 0);
+            FUZZ_CHECK(node->nodeValue != nullptr);
+            break;
+        default:
+            FUZZ_CHECK(false);
+    }
+}
+
+void checkTreeObeysOptions(const DomNodeRecord *document, uint32_t options,
+                           const char *const *allowList) {
+    const DomNodeRecord *node = document->firstChild;
+    while (node != nullptr) {
+        checkNodeObeysOptions(node, options, allowList);
+        if (node->firstChild != nullptr) {
+            node = node->firstChild;
+            continue;
+        }
+        while (node != document && node->nextSibling == nullptr) {
+            node = node->parentNode;
+        }
+        node = node == document ? nullptr : node->nextSibling;
+    }
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+    ByteReader reader(data, size);
+    const uint8_t control = reader.byte();
+    const uint32_t options = control & 0x1f;
+    AllowList allowList;
+    if ((control & 0x80) != 0) {
+        allowList.read(reader.piece(256, '\n'));
+    }
+    const char *const *allowed = allowList.pointers.empty() ? nullptr : allowList.pointers.data();
+    const std::string_view markup = reader.rest();
+
+    TorvParserRecord *parser = torvParserNew();
+    FUZZ_CHECK(parser != nullptr);
+    FUZZ_CHECK(torvParserInitialize(parser, TORV_EXTENSION_HTML, nullptr, nullptr) == 1);
+    torvParserExtensionSetParam(parser, TORV_HTML_PARAM_OPTIONS, options);
+    torvParserExtensionSetParam(parser, TORV_HTML_PARAM_ALLOWED_ELEMENTS,
+                                reinterpret_cast<intptr_t>(allowed));
+    FUZZ_CHECK(torvParserParseString(parser, markup.data(), static_cast<uint32_t>(markup.size())) ==
+               1);
+    DomNodeRecord *document = torvExtensionHtmlGetDocument(parser);
+    FUZZ_CHECK(document != nullptr && document->nodeType == DOM_NODE_TYPE_DOCUMENT);
+    FUZZ_CHECK(document->attributes == nullptr || (options & TORV_HTML_IGNORE_ELEMENTS) == 0);
+    torv_fuzz::checkTreeLinks(document);
+    checkTreeObeysOptions(document, options, allowed);
+
+    const std::string expectedStream = torv_fuzz::referenceMarkup(document, true);
+    FUZZ_CHECK(torv_fuzz::streamMarkup(document) == expectedStream);
+    FUZZ_CHECK(torv_fuzz::fileMarkup(document) == expectedStream);
+    FUZZ_CHECK(torv_fuzz::stringMarkup(document) == torv_fuzz::referenceMarkup(document, false));
+
+    // A second parse replaces the tree; destroying the parser releases it.
+    FUZZ_CHECK(torvParserParseString(parser, markup.data(), static_cast<uint32_t>(markup.size())) ==
+               1);
+    FUZZ_CHECK(torv_fuzz::stringMarkup(torvExtensionHtmlGetDocument(parser)) ==
+               torv_fuzz::referenceMarkup(torvExtensionHtmlGetDocument(parser), false));
+    torvParserDestroy(parser, 1);
+    return 0;
+}

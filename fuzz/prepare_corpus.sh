@@ -1,0 +1,53 @@
+#!/usr/bin/env bash
+# Builds the starting corpus of every fuzz target in OUT_DIR/<target>/: the committed seeds in
+# fuzz/seeds/ with the parameter bytes each target reads first, plus pieces cut from the shared
+# corpus of real documents when it is present (../shared/corpus beside the checkout, or
+# TORV_CORPUS_DIR). The pieces are made afresh every time and never belong in the repository.
+#
+#   fuzz/prepare_corpus.sh OUT_DIR
+set -euo pipefail
+
+out=${1:?usage: prepare_corpus.sh OUT_DIR}
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+shared=${TORV_CORPUS_DIR:-$here/../../shared/corpus}
+seeds=$here/seeds
+pieces_per_file=48
+piece_size=2048
+
+mkdir -p "$out"/{events_fuzzer,html_builder_fuzzer,xml_roundtrip_fuzzer,variant_fuzzer,tree_edit_fuzzer}
+
+# One markup sample, written once per target with that target's leading parameter bytes.
+# events: largest chunk, seed of the cuts. html: option bits (0x80: an allow-list line follows).
+add_markup() {
+    local name=$1 file=$2
+    { printf '\003\007'; cat "$file"; } >"$out/events_fuzzer/$name"
+    { printf '\000\001'; cat "$file"; } >"$out/events_fuzzer/$name-bytewise"
+    cp "$file" "$out/xml_roundtrip_fuzzer/$name"
+    { printf '\000'; cat "$file"; } >"$out/html_builder_fuzzer/$name"
+    { printf '\017'; cat "$file"; } >"$out/html_builder_fuzzer/$name-ignoring"
+    { printf '\220b,i,P,li\n'; cat "$file"; } >"$out/html_builder_fuzzer/$name-allowed"
+}
+
+for file in "$seeds"/markup/*; do
+    add_markup "seed-$(basename "$file")" "$file"
+done
+cp "$seeds"/variant/* "$out/variant_fuzzer/"
+cp "$seeds"/tree_edit/* "$out/tree_edit_fuzzer/"
+
+if [ -d "$shared" ]; then
+    scratch=$(mktemp)
+    trap 'rm -f "$scratch"' EXIT
+    for file in "$shared"/*; do
+        [ -f "$file" ] || continue
+        size=$(stat -c %s "$file")
+        for ((n = 0; n < pieces_per_file; n++)); do
+            offset=$((size * n / pieces_per_file))
+            dd if="$file" of="$scratch" bs=4096 iflag=skip_bytes,count_bytes skip="$offset" \
+                count="$piece_size" status=none
+            add_markup "corpus-$(basename "$file")-$n" "$scratch"
+        done
+    done
+    echo "corpus pieces: $pieces_per_file of each file in $shared"
+else
+    echo "no shared corpus at $shared: seeds only"
+fi
