@@ -1,0 +1,37 @@
+// Parses an HTML file, lists its links, counts the elements with events, and writes the page
+// back out with only a few elements allowed.
+#include <cstdio>
+#include <iostream>
+#include <string>
+#include <system_error>
+#include <torv/torv.hpp>
+
+int main(int argc, char **argv) {
+    const std::string path = argc > 1 ? argv[1] : "page.html";
+    try {
+        torv::Parser parser; // HTML
+        torv::Node document = parser.parseFile(path);
+        for (torv::Node link : document.findAll("a")) {
+            std::cout << "link: " << link.attribute("href").value_or("(none)") << '\n';
+        }
+        if (torv::Node image = document.find("img")) {
+            std::cout << "image: " << image.attribute("alt").value_or("") << '\n';
+        }
+
+        int elements = 0;
+        torv::Parser events(torv::Mode::events);
+        events.parseFile(path,
+                         torv::Events().onElementBegin([&](std::string_view) { ++elements; }));
+        std::cout << "start tags: " << elements << '\n';
+
+        torv::Parser filtered;
+        filtered.setOptions(torv::HtmlOptions::ignoreComments);
+        filtered.setAllowedElements(
+            {"html", "head", "title", "body", "p", "b", "i", "ul", "li", "a"});
+        std::cout << filtered.parseFile(path).serialize() << '\n';
+    } catch (const std::system_error &error) {
+        std::cerr << "quick_start: " << error.what() << '\n';
+        return 1;
+    }
+    return 0;
+}

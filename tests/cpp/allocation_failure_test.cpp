@@ -1,0 +1,67 @@
+// When the library runs out of memory the C++ header throws std::bad_alloc and leaks nothing.
+#include "failing_allocator.h"
+
+#include <gtest/gtest.h>
+#include <new>
+#include <optional>
+#include <string>
+#include <torv/torv.hpp>
+
+namespace {
+
+using torv_test::FailingAllocator;
+
+// Runs the action with allocation 1, 2, 3... failing in turn until it gets through without a
+// failure; each run must either succeed or throw std::bad_alloc, and leave no block behind.
+template <class Action>
+void failEachAllocation(Action action) {
+    for (long n = 1;; ++n) {
+        const long before = FailingAllocator::liveBlocks();
+        bool threw = false;
+        FailingAllocator::failAllocation(n);
+        try {
+            action();
+        } catch (const std::bad_alloc &) {
+            threw = true;
+        }
+        const bool failed = FailingAllocator::failureHappened();
+        FailingAllocator::disarm();
+        EXPECT_EQ(FailingAllocator::liveBlocks(), before) << "allocation " << n;
+        if (!failed) {
+            EXPECT_FALSE(threw);
+            return;
+        }
+    }
+}
+
+TEST(AllocationFailure, ParserThatCannotBeMadeThrowsBadAlloc) {
+    for (torv::Mode mode : {torv::Mode::html, torv::Mode::xml, torv::Mode::events}) {
+        failEachAllocation([mode] { torv::Parser parser(mode); });
+    }
+}
+
+TEST(AllocationFailure, SearchAndTypedReadsThrowBadAlloc) {
+    torv::Parser parser;
+    const torv::Node document = parser.parse("<p><a href=1 n=2.5>x</a><a>y</a>");
+    // A list is complete or not made at all.
+    failEachAllocation([&] { EXPECT_EQ(document.findAll("a").size(), 2u); });
+    failEachAllocation([&] { EXPECT_EQ(document.find("a").attributeAs<double>("n"), 2.5); });
+    failEachAllocation(
+        [&] { EXPECT_EQ(document.find("a").attributeAs<torv::Bytes>("href"), torv::Bytes{}); });
+}
+
+// The string may be cut where memory ran out, as the C serializer leaves it; it never leaks.
+TEST(AllocationFailure, SerializeThrowsOrGivesAString) {
+    torv::Parser parser;
+    const torv::Node document = parser.parse("<div><a href=1>x</a><b>y</b></div>");
+    failEachAllocation([&] { document.serialize(); });
+}
+
+TEST(AllocationFailure, ParsesUnderMemoryShortageWithoutLeaking) {
+    failEachAllocation([] {
+        torv::Parser parser;
+        parser.parse("<ul><li class=a>x<li>y</ul><!--c-->");
+    });
+}
+
+} // namespace

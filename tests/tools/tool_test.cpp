@@ -1,0 +1,270 @@
+// The torv command end to end: what each command writes, its exit status, and its messages.
+#include "tool_runner.h"
+
+#include <gtest/gtest.h>
+#include <string>
+#include <sys/stat.h>
+#include <vector>
+
+namespace {
+
+using torv_tool_test::readFile;
+using torv_tool_test::runTool;
+using torv_tool_test::ScratchDirectory;
+
+struct OutputCase {
+    std::vector<std::string> args;
+    std::string input;
+    std::string out;
+    int status;
+};
+
+const OutputCase outputCases[] = {
+    // tree: type, name, attributes and flags, indented by depth.
+    {{"tree"},
+     "<p class=x>Hi</p>",
+     "document\n  text \"\"\n  element p class=\"x\" {autoclose}\n  text \"Hi\"\n",
+     0},
+    {{"tree", "--html"},
+     "<b><i>x</b>y</i>z",
+     "document\n  text \"\"\n  element b {closed}\n    text \"\"\n    element i\n"
+     "      text \"x\"\n      text \"y\"\n",
+     0},
+    {{"tree", "--xml"},
+     "<a><b>x</a>y<c>",
+     "document\n  text \"\"\n  element a\n    text \"\"\n    element b\n      text \"x\"\n"
+     "    text \"y\"\n    element c\n",
+     0},
+    {{"tree", "--allow=b", "--html"}, "<b>x</b>", "", 2}, // tree knows no allow-list
+    {{"tree"},
+     "<input checked disabled=\"\"><!--\tnote\n-->",
+     "document\n  text \"\"\n  element input checked=\"\" disabled=\"\" {autoclose}\n"
+     "  text \"\"\n  comment \"\\tnote\\n\"\n",
+     0},
+    // A backslash escapes nothing in markup: the value ends at the second quote.
+    {{"tree"},
+     "<a title=\"x\\\"y\">t\x01\x7f\xc2\xa0\xc3\xa9\xff<b>",
+     "document\n  text \"\"\n  element a title=\"x\\\\\" \"y\\\"\"=\"\"\n    text "
+     "\"t\\x01\\x7f\\u{00a0}\xc3\xa9\\xff\"\n"
+     "    element b\n",
+     0},
+    {{"tree"}, "no tags at all", "document\n", 0},
+    // events: the handlers' names and their quoted strings.
+    {{"events"},
+     "<a href=\"x\">t</a>",
+     "initialize\ntextNew \"\"\nelementBegin \"a\"\nattributeNew \"href\" \"x\"\ntextNew \"t\"\n"
+     "elementEnd \"a\"\ndeinitialize\n",
+     0},
+    {{"events"},
+     "<br/> <!-- x -->\r\n<a b>",
+     "initialize\ntextNew \"\"\nelementBegin \"br\"\nelementEnd \"br\"\ntextNew \" \"\n"
+     "commentNew \" x \"\ntextNew \"\\r\\n\"\nelementBegin \"a\"\nattributeNew \"b\" \"\"\n"
+     "deinitialize\n",
+     0},
+    {{"events"}, "", "initialize\ndeinitialize\n", 0},
+    // format: the repaired markup with one line break at the end.
+    {{"format"}, "<ul><li>x<li>y</ul>\n", "<ul><li>x<li>y</ul>\n", 0},
+    {{"format"}, "<b><i>x</b>y</i>z", "<b><i>xy</i></b>\n", 0},
+    {{"format", "--xml"}, "<a><b>x</a>y<c>", "<a><b>x</b>y<c/></a>\n", 0},
+    {{"format", "--allow", "b,i"},
+     "<b>x</b><script>y</script>",
+     "<b>x</b>&lt;script&gt;y&lt;/script&gt;\n",
+     0},
+    {{"format", "--allow="}, "<b>x</b>", "&lt;b&gt;x&lt;/b&gt;\n", 0},
+    {{"format", "--ignore-comments"}, "<div>a<!--c--></div>", "<div>a</div>\n", 0},
+    {{"format", "--ignore-blank-text"}, "<ul>\n  <li>x\n</ul>", "<ul><li>x\n</ul>\n", 0},
+    {{"format", "--ignore-text"}, "<p>a<b>x</b><!--c-->", "<p/><b/><!--c-->\n", 0},
+    {{"format", "--ignore-elements"}, "<p>a <b>x</b><!--c--></p>", "a x<!--c-->\n", 0},
+    {{"format"}, "plain text", "", 0},
+    // find: every match written out, one per line; status 1 without a match.
+    {{"find", "a"}, "<p><a href=1>x</a><A>y</A></p>", "<a href=\"1\">x</a>\n<A>y</A>\n", 0},
+    {{"find", "div"}, "<div><div>x</div></div>", "<div><div>x</div></div>\n<div>x</div>\n", 0},
+    {{"find", "#comment", "--xml"}, "<a><!--c--></a>", "<!--c-->\n", 0},
+    {{"find", "table"}, "<p>x</p>", "", 1},
+    {{"find", "--", "-a"}, "<-a>x</-a>", "<-a>x</-a>\n", 0},
+};
+
+TEST(Tool, WritesWhatEachCommandShows) {
+    for (const OutputCase &c : outputCases) {
+        const auto run = runTool(c.args, c.input);
+        EXPECT_EQ(run.status, c.status) << c.args[0] << " " << c.input << "\n" << run.err;
+        EXPECT_EQ(run.out, c.out) << c.args[0] << " " << c.input;
+    }
+}
+
+TEST(Tool, StatsCountsTheTreeAndTimesTheParse) {
+    const auto run = runTool({"stats"}, "<p class=x>a<!--c--><b id=1 n>y</b>");
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_TRUE(testing::internal::RE::FullMatch(
+        run.out, "bytes: 35\nelements: 2\nattributes: 3\ntexts: 4\ncomments: 1\ndepth: 1\n"
+                 "parse time: [0-9]+\\.[0-9][0-9][0-9] ms\n"))
+        << run.out;
+}
+
+struct UsageCase {
+    std::vector<std::string> args;
+    std::string message;
+};
+
+const UsageCase usageCases[] = {
+    {{}, "missing command (see 'torv --help')"},
+    {{"frobnicate"}, "unknown command 'frobnicate' (see 'torv --help')"},
+    {{"--frob"}, "unknown option '--frob' (see 'torv --help')"},
+    {{"help", "frob"}, "unknown command 'frob' (see 'torv --help')"},
+    {{"tree", "--frob"}, "unknown option '--frob' (see 'torv tree --help')"},
+    {{"events", "--xml"}, "unknown option '--xml' (see 'torv events --help')"},
+    {{"stats", "--allow", "b"}, "unknown option '--allow' (see 'torv stats --help')"},
+    {{"format", "--allow"}, "option '--allow' needs a value (see 'torv format --help')"},
+    {{"format", "--xml", "--ignore-text"},
+     "option '--ignore-text' works only in HTML mode (see 'torv format --help')"},
+    {{"format", "--allow=a", "--xml"},
+     "option '--allow' works only in HTML mode (see 'torv format --help')"},
+    {{"find"}, "missing the NAME to find (see 'torv find --help')"},
+    {{"find", "a", "x.html", "y.html"}, "unexpected argument 'y.html' (see 'torv find --help')"},
+    {{"tree", "a.html", "b.html"}, "unexpected argument 'b.html' (see 'torv tree --help')"},
+    {{"tree", "-o"}, "option '-o' needs a value (see 'torv tree --help')"},
+    {{"tree", "--output="}, "option '--output=' needs a file name (see 'torv tree --help')"},
+};
+
+TEST(Tool, UsageErrorsGiveOneLineAndStatusTwo) {
+    for (const UsageCase &c : usageCases) {
+        const auto run = runTool(c.args, "<p>");
+        EXPECT_EQ(run.status, 2) << c.message;
+        EXPECT_EQ(run.err, "torv: " + c.message + "\n");
+        EXPECT_EQ(run.out, "");
+    }
+}
+
+TEST(Tool, HelpForTheToolAndEachCommand) {
+    const auto tool = runTool({"--help"});
+    EXPECT_EQ(tool.status, 0);
+    EXPECT_EQ(tool.out.rfind("Usage: torv COMMAND", 0), 0u) << tool.out;
+    EXPECT_EQ(runTool({"help"}).out, tool.out);
+    for (const std::string command : {"tree", "events", "format", "find", "stats"}) {
+        const auto run = runTool({command, "x.html", "--help"});
+        EXPECT_EQ(run.status, 0) << command;
+        EXPECT_EQ(run.out.rfind("Usage: torv " + command, 0), 0u) << run.out;
+        EXPECT_EQ(runTool({"help", command}).out, run.out);
+    }
+}
+
+TEST(Tool, Version) {
+    const auto run = runTool({"--version"});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out, "torv " TORV_VERSION "\n");
+}
+
+TEST(Tool, ReadsANamedFileOrStandardInputAlike) {
+    ScratchDirectory scratch;
+    std::string page;
+    for (int i = 0; i < 20000; ++i) { // several read pieces, cut inside tags and texts
+        page += "<li class=\"item-" + std::to_string(i) + "\">entry " + std::to_string(i);
+    }
+    const std::string file = scratch.write("list.html", page);
+    const auto fromFile = runTool({"format", file});
+    const auto fromDash = runTool({"format", "-"}, page);
+    const auto fromNothing = runTool({"format"}, page);
+    EXPECT_EQ(fromFile.status, 0);
+    EXPECT_EQ(fromFile.out, fromDash.out);
+    EXPECT_EQ(fromFile.out, fromNothing.out);
+    EXPECT_EQ(runTool({"stats", file}).out.rfind("bytes: " + std::to_string(page.size()) + "\n", 0),
+              0u);
+}
+
+TEST(Tool, InputThatCannotBeOpenedIsNamed) {
+    ScratchDirectory scratch;
+    const std::string missing = scratch.path("missing.html");
+    const auto run = runTool({"tree", missing});
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.err, "torv: cannot open '" + missing + "': No such file or directory\n");
+    EXPECT_EQ(run.out, "");
+
+    const auto directory = runTool({"format", scratch.path("")});
+    EXPECT_EQ(directory.status, 2);
+    EXPECT_EQ(directory.err, "torv: cannot open '" + scratch.path("") + "': Is a directory\n");
+}
+
+TEST(Tool, OutputFileReceivesEverythingOrNothing) {
+    ScratchDirectory scratch;
+    const std::string input = scratch.write("in.html", "<p>a<p>b");
+    const std::string output = scratch.path("out.html");
+
+    const auto written = runTool({"format", input, "-o", output});
+    EXPECT_EQ(written.status, 0) << written.err;
+    EXPECT_EQ(written.out, "");
+    EXPECT_EQ(readFile(output), "<p>a<p/>\n");
+
+    // A failing run leaves the earlier output as it was and no temporary file behind.
+    const auto failed = runTool({"format", scratch.path("missing.html"), "--output", output});
+    EXPECT_EQ(failed.status, 2);
+    EXPECT_EQ(readFile(output), "<p>a<p/>\n");
+    EXPECT_EQ(scratch.names(), (std::vector<std::string>{"in.html", "out.html"}));
+
+    // find without a match still writes its (empty) output.
+    EXPECT_EQ(runTool({"find", "b", input, "-o", output}).status, 1);
+    EXPECT_EQ(readFile(output), "");
+}
+
+TEST(Tool, OutputThatCannotBeOpenedIsNamedBeforeAnyWork) {
+    ScratchDirectory scratch;
+    const std::string input = scratch.write("in.html", "<p>");
+    const std::string nowhere = scratch.path("none/out.html");
+    const auto run = runTool({"tree", input, "-o", nowhere});
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.err, "torv: cannot open '" + nowhere + "': No such file or directory\n");
+    EXPECT_EQ(scratch.names(), std::vector<std::string>{"in.html"});
+
+    const auto directory = runTool({"tree", input, "-o", scratch.path("")});
+    EXPECT_EQ(directory.status, 2);
+    EXPECT_EQ(directory.err, "torv: cannot open '" + scratch.path("") + "': Is a directory\n");
+}
+
+TEST(Tool, OutputMayReplaceItsOwnInputAndKeepsItsMode) {
+    ScratchDirectory scratch;
+    const std::string page = scratch.write("page.html", "<b><i>x</b></i>");
+    ASSERT_EQ(chmod(page.c_str(), 0640), 0);
+    const auto run = runTool({"format", "-o", page, page});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(readFile(page), "<b><i>x</i></b>\n");
+    struct stat status {};
+    ASSERT_EQ(stat(page.c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 0777, 0640u);
+    EXPECT_EQ(scratch.names(), std::vector<std::string>{"page.html"});
+}
+
+TEST(Tool, OutputToADeviceIsWrittenDirectly) {
+    EXPECT_EQ(runTool({"tree", "-o", "/dev/null"}, "<p>").status, 0);
+}
+
+// A million nested elements: the tool walks, counts and writes them without recursion.
+TEST(Tool, MillionDeepDocument) {
+    constexpr int kDepth = 1000000;
+    std::string nested;
+    for (int i = 0; i < kDepth; ++i) {
+        nested += "<a>";
+    }
+    const auto stats = runTool({"stats"}, nested);
+    EXPECT_EQ(stats.status, 0) << stats.err;
+    EXPECT_NE(stats.out.find("elements: 1000000\n"), std::string::npos) << stats.out;
+    EXPECT_NE(stats.out.find("depth: 1000000\n"), std::string::npos) << stats.out;
+
+    std::string expected;
+    for (int i = 1; i < kDepth; ++i) {
+        expected += "<a>";
+    }
+    expected += "<a/>";
+    for (int i = 1; i < kDepth; ++i) {
+        expected += "</a>";
+    }
+    const auto format = runTool({"format", "--xml"}, nested);
+    EXPECT_EQ(format.status, 0) << format.err;
+    EXPECT_TRUE(format.out == expected + "\n") << format.out.size();
+
+    const auto tree = runTool({"tree"}, nested.substr(0, 3 * 100000));
+    EXPECT_EQ(tree.status, 0) << tree.err;
+    const std::string lastLine = std::string(80, ' ') + "[depth 100000] element a\n";
+    ASSERT_GE(tree.out.size(), lastLine.size());
+    EXPECT_EQ(tree.out.substr(tree.out.size() - lastLine.size()), lastLine);
+}
+
+} // namespace

@@ -1,0 +1,44 @@
+// What the command line asks for: a command with its options, the help text or the version.
+#pragma once
+
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <torv/torv.hpp>
+#include <vector>
+
+namespace torv_tool {
+
+enum class Command { tree, events, format, find, stats };
+
+// A problem with the arguments: reported in one line, exit status 2.
+class UsageError : public std::runtime_error {
+  public:
+    using std::runtime_error::runtime_error;
+};
+
+// Everything a command needs to run.
+struct Request {
+    Command command = Command::tree;
+    torv::Mode mode = torv::Mode::html;
+    torv::HtmlOptions options = torv::HtmlOptions::none;
+    std::optional<std::vector<std::string>> allowList;
+    std::string name;         // the node name that find looks for
+    std::string input = "-";  // "-" is standard input
+    std::string output = "-"; // "-" is standard output
+};
+
+struct Invocation {
+    enum class Kind { run, help, version };
+    Kind kind = Kind::run;
+    std::optional<Command> helpFor; // help: the command it is for, or none for the tool
+    Request request;
+};
+
+// Reads the arguments after the program name. Throws UsageError.
+Invocation parseCommandLine(const std::vector<std::string> &args);
+
+// The command's name as typed on the command line.
+const char *commandName(Command command);
+
+} // namespace torv_tool

@@ -1,0 +1,18 @@
+// torv format: the tree written back out as markup.
+#include "commands.h"
+#include "parsed_document.h"
+
+namespace torv_tool {
+
+int runFormat(const Request &request, InputSource &input, std::FILE *out) {
+    ParsedDocument parsed = parseDocument(request, input);
+    parsed.document.serialize(out);
+    // The parser drops the text after the last tag, normally the final line break; putting one
+    // back keeps the output a text file, and formatting it again gives the same bytes.
+    if (parsed.document.firstChild()) {
+        std::fputc('\n', out);
+    }
+    return 0;
+}
+
+} // namespace torv_tool

@@ -1,0 +1,119 @@
+#include "help_text.h"
+
+namespace torv_tool {
+
+namespace {
+
+constexpr const char *kToolHelp = R"(Usage: torv COMMAND [OPTIONS] [FILE]
+Read HTML or XML markup and show its tree, its events or its markup written back out.
+
+Commands:
+  tree    the document tree, one node per line
+  events  the parser's event stream, one event per line
+  format  the document written back out as markup
+  find    every node of a name, written out as markup
+  stats   sizes and counts of the document and the parse time
+
+FILE is read whole, of any size; without FILE, or when it is -, standard input is read.
+Output goes to standard output, or with -o FILE to that file, which is replaced only when
+everything was written.
+
+Options:
+  -h, --help     show this help, or with a command, that command's help
+  -V, --version  show the version
+
+Exit status: 0 on success, 1 when find matches nothing, 2 on trouble.
+Run 'torv COMMAND --help' for the options of a command.
+)";
+
+constexpr const char *kTreeHelp = R"(Usage: torv tree [--html|--xml] [-o FILE] [FILE]
+Show the document tree, one node per line, indented two blanks per level of depth:
+  document
+  element NAME NAME="VALUE"... {FLAGS}
+  text "VALUE"
+  comment "VALUE"
+FLAGS are the HTML builder's marks autoclose (never gets an end tag), closed (an end tag
+arrived while an inner element was open) and escaped (refused by an allow-list). Names that
+hold blanks, quotes or other special bytes are quoted like values. In quoted texts \" \\ \t \n
+\r and \xHH stand for bytes that would not show, \u{HHHH} for characters that look blank.
+Below depth 40 the indentation stops growing and each line starts with [depth N].
+
+Options:
+  --html         build with the HTML builder, which repairs HTML habits (the default)
+  --xml          build with the XML builder, which nests tags as they come
+  -o FILE        write to FILE instead of standard output
+)";
+
+constexpr const char *kEventsHelp = R"(Usage: torv events [-o FILE] [FILE]
+Show the event stream of a parser without a tree builder, one event per line: initialize,
+elementBegin "NAME", elementEnd "NAME", attributeNew "NAME" "VALUE", textNew "TEXT",
+commentNew "TEXT" and deinitialize. Texts are quoted; \" \\ \t \n \r and \xHH stand for bytes
+that would not show, \u{HHHH} for characters that look blank. A text event comes before every
+tag; the text after the last tag is never delivered.
+
+Options:
+  -o FILE        write to FILE instead of standard output
+)";
+
+constexpr const char *kFormatHelp = R"(Usage: torv format [--html|--xml] [OPTIONS] [-o FILE] [FILE]
+Parse the document and write it back out as markup: no declaration, nothing escaped, no
+whitespace added except one line break at the end. The HTML builder's repairs show: elements
+that need no end tag get none, end tags close what they should, stray end tags are gone.
+
+Options:
+  --html               build with the HTML builder (the default)
+  --xml                build with the XML builder, which repairs nothing
+  --allow LIST         allow only the elements named in the comma-separated LIST; the tags of
+                       all others are written as text (&lt;name&gt;). Attributes are not
+                       filtered, so this alone does not make hostile markup safe
+  --ignore-text        drop all text
+  --ignore-blank-text  drop text made only of blanks and line breaks
+  --ignore-comments    drop comments
+  --ignore-elements    drop all elements, keeping their text and comments
+  -o FILE              write to FILE instead of standard output
+The --allow and --ignore options need the HTML builder.
+)";
+
+constexpr const char *kFindHelp = R"(Usage: torv find NAME [--html|--xml] [-o FILE] [FILE]
+Write out as markup every node named NAME (letter case ignored), one per line, in document
+order; a node inside another match is written again on its own line. #text and #comment find
+text and comment nodes. Exit status 1 when nothing matches.
+
+Options:
+  --html         build with the HTML builder (the default)
+  --xml          build with the XML builder
+  -o FILE        write to FILE instead of standard output
+)";
+
+constexpr const char *kStatsHelp = R"(Usage: torv stats [--html|--xml] [-o FILE] [FILE]
+Show the input's size in bytes, the numbers of elements, attributes, text nodes and comments in
+the tree, its depth (the most elements nested inside each other) and the time spent parsing.
+
+Options:
+  --html         build with the HTML builder (the default)
+  --xml          build with the XML builder
+  -o FILE        write to FILE instead of standard output
+)";
+
+} // namespace
+
+const char *helpText(std::optional<Command> command) {
+    if (!command) {
+        return kToolHelp;
+    }
+    switch (*command) {
+        case Command::tree:
+            return kTreeHelp;
+        case Command::events:
+            return kEventsHelp;
+        case Command::format:
+            return kFormatHelp;
+        case Command::find:
+            return kFindHelp;
+        case Command::stats:
+            return kStatsHelp;
+    }
+    return kToolHelp;
+}
+
+} // namespace torv_tool
