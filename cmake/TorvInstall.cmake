@@ -40,13 +40,17 @@ else()
 endif()
 file(RELATIVE_PATH TORV_PC_PREFIX_FROM_PCDIR
   "${CMAKE_INSTALL_FULL_LIBDIR}/pkgconfig" "${CMAKE_INSTALL_PREFIX}")
+string(REGEX REPLACE "/$" "" TORV_PC_PREFIX_FROM_PCDIR "${TORV_PC_PREFIX_FROM_PCDIR}")
 if(BUILD_SHARED_LIBS)
   set(TORV_PC_CFLAGS "")
   set(TORV_PC_LIBS_PRIVATE "")
 else()
   # A static libtorv is C++ inside: a C program links the C++ runtime with it.
   set(TORV_PC_CFLAGS " -DTORV_STATIC")
-  set(TORV_PC_LIBS_PRIVATE "Libs.private: -lstdc++")
+  set(TORV_PC_LIBS_PRIVATE "")
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    set(TORV_PC_LIBS_PRIVATE "Libs.private: -lstdc++")
+  endif()
 endif()
 configure_file("${CMAKE_CURRENT_LIST_DIR}/torv.pc.in" "${PROJECT_BINARY_DIR}/torv.pc" @ONLY)
 install(FILES "${PROJECT_BINARY_DIR}/torv.pc"
