@@ -85,8 +85,11 @@ TORV_API void domNodeRemoveChild(DomNodeRecord *parent, DomNodeRecord *node);
 
 /* ---- Accessors: the node's own fields, not copies. --------------------- */
 
+/* The first child, or null; read parentNode and lastChild from the record. */
 TORV_API DomNodeRecord *domNodeGetFirstChild(DomNodeRecord *node);
+/* The node before this one in its child list or chain, or null. */
 TORV_API DomNodeRecord *domNodeGetPreviousSibling(DomNodeRecord *node);
+/* The node after this one in its child list or chain, or null. */
 TORV_API DomNodeRecord *domNodeGetNextSibling(DomNodeRecord *node);
 /* Valid until the name is set again or the node is destroyed. */
 TORV_API const char *domNodeGetName(DomNodeRecord *node);
@@ -104,7 +107,10 @@ TORV_API void domNodeDestroy(DomNodeRecord *node);
 /* Destroys the node itself with its attributes and unlinks it; meant for a
  * node without children (any children left are destroyed with it). */
 TORV_API void domNodeDestroySpecific(DomNodeRecord *node);
+/* domNodeDestroy of a document: the whole tree. Never for a builder's
+ * document, which its parser destroys. */
 TORV_API void domDocumentDestroy(DomNodeRecord *document);
+/* domNodeDestroy of an element. */
 TORV_API void domElementDestroy(DomNodeRecord *element);
 
 /* ---- Name search (case-insensitive, pre-order; attributes not visited;
@@ -129,8 +135,10 @@ TORV_API DomNodeListRecord *domNodeListNew(void);
 TORV_API void domNodeListDestroy(DomNodeListRecord *list);
 /* Appends an item holding node (null allowed); out of memory: no change. */
 TORV_API void domNodeListAddNode(DomNodeListRecord *list, DomNodeRecord *node);
-/* Removes the first item holding node (compared as pointers). */
+/* Removes and releases the first item holding node (compared as pointers);
+ * nothing when there is none. */
 TORV_API void domNodeListRemoveNode(DomNodeListRecord *list, DomNodeRecord *node);
+/* The number of items. */
 TORV_API int32_t domNodeListGetNumEntries(DomNodeListRecord *list);
 /* The first item (walk it through next), or null for an empty list. */
 TORV_API DomNodeListItem *domNodeListGetFirstNode(DomNodeListRecord *list);
@@ -141,11 +149,13 @@ TORV_API DomNodeListItem *domNodeListGetFirstNode(DomNodeListRecord *list);
 /* Sets or replaces (keeping stored name and place) an attribute; nothing when
  * any argument is null. */
 TORV_API void domElementSetAttribute(DomNodeRecord *element, const char *name, const char *value);
-/* The attribute's own value, or null when there is none. */
+/* The attribute's own value (valid until it is set again or removed), or null
+ * when there is none. */
 TORV_API const char *domElementGetAttribute(DomNodeRecord *element, const char *name);
 /* Removes and destroys the attribute, if present. */
 TORV_API void domElementUnsetAttribute(DomNodeRecord *element, const char *name);
-/* The name of the attribute at index (from 0), or null past the end. */
+/* The attribute's own name at index (from 0), or null past the end or for a
+ * negative index. */
 TORV_API const char *domElementEnumAttributes(DomNodeRecord *element, int32_t index);
 
 /* ---- Serializer: markup with no declaration, no added whitespace, no
@@ -156,7 +166,8 @@ TORV_API const char *domElementEnumAttributes(DomNodeRecord *element, int32_t in
  * attributes' names and values as "&lt;" and "&gt;". ------------------- */
 
 /* Writes the node and its descendants (not its following siblings) to an
- * open stream, which is neither flushed nor closed. */
+ * open stream, which is neither flushed nor closed; write errors are left on
+ * the stream (ferror). A null node or stream writes nothing. */
 TORV_API void domNodeSerializeToFd(DomNodeRecord *node, FILE *stream);
 /* Writes to a file opened with mode "w". Returns 0 when it cannot be opened
  * (nothing written), else the result of fclose: 0, or -1 on failure. */

@@ -5,7 +5,8 @@
  * The parser never reports a syntax error: every byte sequence produces some
  * event stream. Input bytes are not decoded (no character set, no entity
  * references). Strings handed to handlers and hooks belong to the parser and
- * are valid only during the call.
+ * are valid only during the call. Every function taking a parser needs a valid
+ * record (from torvParserNew, or the caller's own storage): none accepts null.
  */
 #ifndef TORV_PARSER_H
 #define TORV_PARSER_H
@@ -194,7 +195,8 @@ TORV_API void torvParserDestroy(TorvParserRecord *parser, uint8_t freeRecord);
 /* Forwards a parameter to the extension's setParam; nothing without one. */
 TORV_API void torvParserExtensionSetParam(TorvParserRecord *parser, int32_t param, intptr_t value);
 
-/* Forwards to the extension's getParam; without one the slot is unchanged. */
+/* Forwards to the extension's getParam; without one the slot is unchanged. A
+ * null valueOut is never written. */
 TORV_API void torvParserExtensionGetParam(TorvParserRecord *parser, int32_t param,
                                           intptr_t *valueOut);
 
@@ -212,18 +214,24 @@ TORV_API void _torvOnStateChange(TorvParserRecord *parser, uint32_t oldFlags, ui
 
 /* ---- Scanning and input drivers ---------------------------------------- */
 
-/* Scans one chunk (any size, zero bytes allowed, read only during the call).
- * State, flags and collected text carry over to the next chunk. Calls no
- * initialize/deinitialize handler and releases nothing at the end. Returns 1. */
+/* Scans one chunk (any size, zero bytes allowed, read only during the call;
+ * null only with a count of 0). State, flags and collected text carry over to
+ * the next chunk. Calls no initialize/deinitialize handler and releases
+ * nothing at the end: a caller framing its own parse calls those handlers
+ * itself and then lets a parse of zero bytes (with the two handlers set aside)
+ * release the saved names and text buffer. Returns 1. */
 TORV_API int32_t _torvParseChunk(TorvParserRecord *parser, const char *chunk, uint32_t count);
 
-/* Parses a whole file, read in 4096-byte chunks: initialize handler, scan,
- * deinitialize handler, then releases the saved names and text buffer (text
- * after the last transition is dropped). Returns 0 when the file cannot be
- * opened (nothing else happens), otherwise 1. */
+/* Parses a whole file (fileName not null), read in 4096-byte chunks:
+ * initialize handler, scan, deinitialize handler, then releases the saved
+ * names and text buffer (text after the last transition is dropped). Returns
+ * 0 when the file cannot be opened (nothing else happens, errno tells why),
+ * otherwise 1; a read error ends the input like the end of the file. */
 TORV_API int32_t torvParserParseFile(TorvParserRecord *parser, const char *fileName);
 
-/* Parses one block of memory like torvParserParseFile. Returns 1. */
+/* Parses one block of memory like torvParserParseFile. The bytes may hold
+ * zero bytes and are read only during the call; null only with a count of 0.
+ * Returns 1. */
 TORV_API int32_t torvParserParseString(TorvParserRecord *parser, const char *bytes, uint32_t count);
 
 /* Releases textBuffer; it becomes null and textLength 0. */
@@ -254,16 +262,27 @@ typedef struct XmlBuilderRecord {
 TORV_API XmlBuilderRecord *torvExtensionXmlNew(TorvParserRecord *parser);
 /* Destroys the record's document and releases the record (null: nothing). */
 TORV_API void torvExtensionXmlDestroy(TorvParserRecord *parser, XmlBuilderRecord *record);
-/* Handlers. Events that arrive before any initialize (a caller feeding
- * _torvParseChunk to a fresh parser) start a document as initialize would. */
+/* Handlers, installed by torvExtensionXmlNew; they find the record through the
+ * parser's extension field and ignore context. Events that arrive before any
+ * initialize (a caller feeding _torvParseChunk to a fresh parser) start a
+ * document as initialize would. Without a record they do nothing. */
+/* Destroys the previous document and starts a new, empty one. */
 TORV_API void torvExtensionXmlInitialize(TorvParserRecord *parser, void *context);
+/* Does nothing. */
 TORV_API void torvExtensionXmlDeinitialize(TorvParserRecord *parser, void *context);
+/* Appends an element under the current node and makes it current; a name
+ * beginning with "?" makes none. */
 TORV_API void torvExtensionXmlElementBegin(TorvParserRecord *parser, void *context,
                                            const char *name);
+/* Makes the current node's parent current, whatever name the end tag spells;
+ * nothing for a name beginning with "?" or at the document level. */
 TORV_API void torvExtensionXmlElementEnd(TorvParserRecord *parser, void *context, const char *name);
+/* Sets the attribute on the current element; dropped at the document level. */
 TORV_API void torvExtensionXmlAttributeNew(TorvParserRecord *parser, void *context,
                                            const char *name, const char *value);
+/* Appends a text node (blank and empty texts too) under the current node. */
 TORV_API void torvExtensionXmlTextNew(TorvParserRecord *parser, void *context, const char *text);
+/* Appends a comment node under the current node. */
 TORV_API void torvExtensionXmlCommentNew(TorvParserRecord *parser, void *context, const char *text);
 /* The XML builder has no parameters: both do nothing. */
 TORV_API void torvExtensionXmlSetParam(TorvParserRecord *parser, void *extension, int32_t param,
@@ -298,17 +317,31 @@ TORV_API HtmlBuilderRecord *torvExtensionHtmlNew(TorvParserRecord *parser);
 /* Destroys the record's document, releases the record (null: nothing) and
  * sets the parser's userContext to null. */
 TORV_API void torvExtensionHtmlDestroy(TorvParserRecord *parser, HtmlBuilderRecord *record);
-/* Handlers; context is the builder record. Events that arrive before any
- * initialize start a document as initialize would. */
+/* Handlers, installed by torvExtensionHtmlNew; context is the builder record
+ * (null: they do nothing). Events that arrive before any initialize start a
+ * document as initialize would. */
+/* Destroys the previous document, starts a new one, clears the skip mark. */
 TORV_API void torvExtensionHtmlInitialize(TorvParserRecord *parser, void *context);
+/* Does nothing. */
 TORV_API void torvExtensionHtmlDeinitialize(TorvParserRecord *parser, void *context);
+/* Appends an element under the current node and makes it current, marked
+ * autoclose when autocloseElements names it and escaped when the allow-list
+ * refuses it; nothing under TORV_HTML_IGNORE_ELEMENTS. */
 TORV_API void torvExtensionHtmlElementBegin(TorvParserRecord *parser, void *context,
                                             const char *name);
+/* Leaves the current element when the name matches it (and the closed ones
+ * around it), else marks the nearest open element of that name closed; an end
+ * tag naming no open element is dropped. Names compare ignoring ASCII case. */
 TORV_API void torvExtensionHtmlElementEnd(TorvParserRecord *parser, void *context,
                                           const char *name);
+/* Sets the attribute on the current element, unless the skip mark drops it
+ * (clearing the mark) or TORV_HTML_IGNORE_ELEMENTS is set. */
 TORV_API void torvExtensionHtmlAttributeNew(TorvParserRecord *parser, void *context,
                                             const char *name, const char *value);
+/* Appends a text node under the current node, unless TORV_HTML_IGNORE_TEXT,
+ * or TORV_HTML_IGNORE_BLANK_TEXT for tab, line feed, return and space only. */
 TORV_API void torvExtensionHtmlTextNew(TorvParserRecord *parser, void *context, const char *text);
+/* Appends a comment node, unless TORV_HTML_IGNORE_COMMENTS. */
 TORV_API void torvExtensionHtmlCommentNew(TorvParserRecord *parser, void *context,
                                           const char *text);
 /* Parameter 1 (TORV_HTML_PARAM_OPTIONS) stores the option bits, parameter 2

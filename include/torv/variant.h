@@ -77,15 +77,20 @@ typedef struct DomElementSetterRecord {
     const char *name;
 } DomElementSetterRecord;
 
-/* Sets the node's value from a typed value (see variantSet). */
+/* Sets the node's value from a typed value (see variantSet); nothing for a
+ * null node, or when variantSet calls no setter or hands it a null text. */
 TORV_API void domNodeSetValueVariant(DomNodeRecord *node, uint32_t type, const void *data,
                                      uint32_t size);
-/* variantGet of the node's value (0 for a null node or value). */
+/* variantGet of the node's value (0 for a null node or value): for FLOAT,
+ * DOUBLE and BINARY a record the caller releases with variantFree, for STRING
+ * the node's own value. */
 TORV_API intptr_t domNodeGetValueVariant(DomNodeRecord *node, uint32_t type);
-/* Sets the named attribute from a typed value (see variantSet). */
+/* Sets the named attribute from a typed value (see variantSet); nothing for a
+ * null element or name, or when variantSet calls no setter. */
 TORV_API void domElementSetAttributeVariant(DomNodeRecord *element, const char *name, uint32_t type,
                                             const void *data, uint32_t size);
-/* variantGet of the attribute's value (0 when it is missing). */
+/* variantGet of the attribute's value, owned as domNodeGetValueVariant says;
+ * 0 for a null element or name, or when the attribute is missing. */
 TORV_API intptr_t domElementGetAttributeVariant(DomNodeRecord *element, const char *name,
                                                 uint32_t type);
 /* domElementSetAttribute(record->element, record->name, value); nothing when

@@ -34,13 +34,13 @@ void failEachAllocation(Action action) {
     }
 }
 
-TEST(AllocationFailure, ParserThatCannotBeMadeThrowsBadAlloc) {
+TEST(CppAllocationFailure, ParserThatCannotBeMadeThrowsBadAlloc) {
     for (torv::Mode mode : {torv::Mode::html, torv::Mode::xml, torv::Mode::events}) {
         failEachAllocation([mode] { torv::Parser parser(mode); });
     }
 }
 
-TEST(AllocationFailure, SearchAndTypedReadsThrowBadAlloc) {
+TEST(CppAllocationFailure, SearchAndTypedReadsThrowBadAlloc) {
     torv::Parser parser;
     const torv::Node document = parser.parse("<p><a href=1 n=2.5>x</a><a>y</a>");
     // A list is complete or not made at all.
@@ -51,13 +51,13 @@ TEST(AllocationFailure, SearchAndTypedReadsThrowBadAlloc) {
 }
 
 // The string may be cut where memory ran out, as the C serializer leaves it; it never leaks.
-TEST(AllocationFailure, SerializeThrowsOrGivesAString) {
+TEST(CppAllocationFailure, SerializeThrowsOrGivesAString) {
     torv::Parser parser;
     const torv::Node document = parser.parse("<div><a href=1>x</a><b>y</b></div>");
     failEachAllocation([&] { document.serialize(); });
 }
 
-TEST(AllocationFailure, ParsesUnderMemoryShortageWithoutLeaking) {
+TEST(CppAllocationFailure, ParsesUnderMemoryShortageWithoutLeaking) {
     failEachAllocation([] {
         torv::Parser parser;
         parser.parse("<ul><li class=a>x<li>y</ul><!--c-->");

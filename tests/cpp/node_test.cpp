@@ -17,7 +17,7 @@ std::vector<std::string> namesOf(torv::Node::Range range) {
     return names;
 }
 
-TEST(Node, NullNodeGivesEmptyAnswers) {
+TEST(CppNode, NullNodeGivesEmptyAnswers) {
     const torv::Node node;
     EXPECT_FALSE(node);
     EXPECT_EQ(node.type(), torv::NodeType::none);
@@ -35,7 +35,7 @@ TEST(Node, NullNodeGivesEmptyAnswers) {
     node.setAttribute("a", 1);
 }
 
-TEST(Node, ReadsTypesNamesValuesAndFlags) {
+TEST(CppNode, ReadsTypesNamesValuesAndFlags) {
     torv::Parser parser;
     const torv::Node document = parser.parse("<p class=x>Hi<!--c--><b><i>y</b>");
     EXPECT_EQ(namesOf(document.children()),
@@ -58,7 +58,7 @@ TEST(Node, ReadsTypesNamesValuesAndFlags) {
     EXPECT_EQ(b.lastChild().name(), "i");
 }
 
-TEST(Node, AttributesInTheOrderFirstSet) {
+TEST(CppNode, AttributesInTheOrderFirstSet) {
     torv::Parser parser;
     const torv::Node input = parser.parse("<input type=text Name=q disabled>").find("input");
     std::vector<std::string> pairs;
@@ -72,7 +72,7 @@ TEST(Node, AttributesInTheOrderFirstSet) {
     EXPECT_EQ(input.attribute(std::string("type")), std::optional<std::string_view>("text"));
 }
 
-TEST(Node, FindAndFindAllInDocumentOrder) {
+TEST(CppNode, FindAndFindAllInDocumentOrder) {
     torv::Parser parser(torv::Mode::xml);
     const torv::Node document = parser.parse("<r><a n='1'><a n='2'/></a><b/><A n='3'/></r>");
     std::vector<std::string> found;
@@ -94,7 +94,7 @@ TEST(Node, FindAndFindAllInDocumentOrder) {
     EXPECT_TRUE(moved.empty());
 }
 
-TEST(Node, SerializesTheNodeAndItsSubtreeOnly) {
+TEST(CppNode, SerializesTheNodeAndItsSubtreeOnly) {
     torv::Parser parser;
     const torv::Node document = parser.parse("<div><b>x</b><i>y</i></div>");
     EXPECT_EQ(document.find("b").serialize(), "<b>x</b>");
@@ -115,7 +115,7 @@ void expectRoundTrip(const T &value, const std::string &text) {
     EXPECT_EQ(element.attributeAs<T>("a"), value);
 }
 
-TEST(Node, TypedValuesRoundTrip) {
+TEST(CppNode, TypedValuesRoundTrip) {
     expectRoundTrip<int32_t>(-42, "-42");
     expectRoundTrip<int32_t>(INT32_MIN, "-2147483648");
     expectRoundTrip<uint32_t>(UINT32_MAX, "4294967295");
@@ -137,7 +137,7 @@ struct ReadCase {
     double asDouble;
 };
 
-TEST(Node, TypedReadsFollowTheVariantLayer) {
+TEST(CppNode, TypedReadsFollowTheVariantLayer) {
     const ReadCase cases[] = {
         {"12abc", 12, 12, 12.0}, {"0x1F", 0, 31, 31.0}, {"010", 10, 8, 10.0},
         {"abc", 0, 0, 0.0},      {"2.5", 2, 2, 2.5},    {"-7e1", -7, -7, -70.0},
@@ -156,7 +156,7 @@ TEST(Node, TypedReadsFollowTheVariantLayer) {
     EXPECT_EQ(element.valueAs<std::string>(), std::nullopt) << "an element has no value";
 }
 
-TEST(Node, EditsShowInTheMarkup) {
+TEST(CppNode, EditsShowInTheMarkup) {
     torv::Parser parser;
     const torv::Node document = parser.parse("<a href=x title=t>l</a>");
     const torv::Node a = document.find("a");

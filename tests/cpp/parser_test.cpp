@@ -21,7 +21,7 @@ struct ModeCase {
     const char *markup;
 };
 
-TEST(Parser, EachTreeModeBuildsItsTree) {
+TEST(CppParser, EachTreeModeBuildsItsTree) {
     const ModeCase cases[] = {
         {torv::Mode::html, "<p class=x>Hi</p>", "<p class=\"x\"/>Hi"},
         {torv::Mode::html, "<b><i>x</b>y</i>", "<b><i>xy</i></b>"},
@@ -38,13 +38,13 @@ TEST(Parser, EachTreeModeBuildsItsTree) {
     }
 }
 
-TEST(Parser, EventsModeBuildsNoTree) {
+TEST(CppParser, EventsModeBuildsNoTree) {
     torv::Parser parser(torv::Mode::events);
     EXPECT_FALSE(parser.parse("<a>x</a>"));
     EXPECT_FALSE(parser.document());
 }
 
-TEST(Parser, MovingKeepsTheDocumentAndTheOptions) {
+TEST(CppParser, MovingKeepsTheDocumentAndTheOptions) {
     torv::Parser first;
     first.setAllowedElements({"b"});
     const torv::Node document = first.parse("<b>x</b><i>y</i>");
@@ -58,7 +58,7 @@ TEST(Parser, MovingKeepsTheDocumentAndTheOptions) {
 }
 
 // Pieces fed one by one give the tree of the whole input, wherever they are cut.
-TEST(Parser, PiecesGiveTheSameTreeAsTheWhole) {
+TEST(CppParser, PiecesGiveTheSameTreeAsTheWhole) {
     const std::string inputs[] = {
         "<ul><li class=\"a b\">x<li>y</ul>",
         "<a href='x' title=t>l<!-- c - d --></a><br/>tail",
@@ -77,7 +77,7 @@ TEST(Parser, PiecesGiveTheSameTreeAsTheWhole) {
     }
 }
 
-TEST(Parser, EachParseStartsANewDocument) {
+TEST(CppParser, EachParseStartsANewDocument) {
     torv::Parser parser;
     parser.parse("<a>1</a>");
     EXPECT_EQ(parser.parse("<b>2</b>").serialize(), "<b>2</b>");
@@ -107,7 +107,7 @@ class TempFile {
     std::string path_;
 };
 
-TEST(Parser, ParsesFilesAndStreams) {
+TEST(CppParser, ParsesFilesAndStreams) {
     std::string page;
     for (int i = 0; i < 10000; ++i) { // more than one read
         page += "<p id=" + std::to_string(i) + ">text";
@@ -126,7 +126,7 @@ TEST(Parser, ParsesFilesAndStreams) {
     std::fclose(stream);
 }
 
-TEST(Parser, FileThatCannotBeOpenedThrowsSystemError) {
+TEST(CppParser, FileThatCannotBeOpenedThrowsSystemError) {
     torv::Parser parser;
     parser.parse("<kept/>");
     try {
@@ -140,7 +140,7 @@ TEST(Parser, FileThatCannotBeOpenedThrowsSystemError) {
     EXPECT_EQ(parser.document().serialize(), "<kept/>");
 }
 
-TEST(Parser, ReadErrorThrowsSystemErrorAndEndsTheParse) {
+TEST(CppParser, ReadErrorThrowsSystemErrorAndEndsTheParse) {
     torv::Parser parser;
     try {
         parser.parseFile("/tmp"); // a directory opens but cannot be read
@@ -157,7 +157,7 @@ struct OptionCase {
     const char *markup;
 };
 
-TEST(Parser, HtmlOptionsFilterTheTree) {
+TEST(CppParser, HtmlOptionsFilterTheTree) {
     const char *input = "<div> <b>x</b><!--c--></div>";
     const OptionCase cases[] = {
         {torv::HtmlOptions::none, "<div> <b>x</b><!--c--></div>"},
@@ -174,7 +174,7 @@ TEST(Parser, HtmlOptionsFilterTheTree) {
     }
 }
 
-TEST(Parser, KeepsItsOwnCopyOfTheAllowList) {
+TEST(CppParser, KeepsItsOwnCopyOfTheAllowList) {
     torv::Parser parser;
     {
         std::vector<std::string> names{"B", "a"};
@@ -206,7 +206,7 @@ struct Recorder {
     void comment(std::string_view text) { log += "!" + std::string(text) + ";"; }
 };
 
-TEST(Parser, DeliversEventsToAnyObject) {
+TEST(CppParser, DeliversEventsToAnyObject) {
     torv::Parser parser(torv::Mode::events);
     Recorder recorder;
     parser.parse("<a href=\"x\">t</a><!--c--><br/>", recorder);
@@ -219,14 +219,14 @@ struct NamesOnly {
     void elementBegin(std::string_view name) { names.emplace_back(name); }
 };
 
-TEST(Parser, DeliversOnlyTheEventsAHandlerHas) {
+TEST(CppParser, DeliversOnlyTheEventsAHandlerHas) {
     torv::Parser parser(torv::Mode::events);
     NamesOnly names;
     parser.parse("<a x=1>t<b/></a>", names);
     EXPECT_EQ(names.names, (std::vector<std::string>{"a", "b"}));
 }
 
-TEST(Parser, DeliversEventsToLambdas) {
+TEST(CppParser, DeliversEventsToLambdas) {
     torv::Parser parser(torv::Mode::events);
     std::string log;
     parser.parse("<p id=1>x</p><!--c-->",
@@ -243,7 +243,7 @@ TEST(Parser, DeliversEventsToLambdas) {
     EXPECT_EQ(log, "[|<p id=1|x/p|!c]");
 }
 
-TEST(Parser, HandlerExceptionStopsTheEventsAndIsRethrown) {
+TEST(CppParser, HandlerExceptionStopsTheEventsAndIsRethrown) {
     torv::Parser parser(torv::Mode::events);
     std::vector<std::string> seen;
     auto failing = torv::Events().onElementBegin([&](std::string_view name) {
@@ -262,7 +262,7 @@ TEST(Parser, HandlerExceptionStopsTheEventsAndIsRethrown) {
     EXPECT_EQ(seen, (std::vector<std::string>{"e"}));
 }
 
-TEST(Parser, HandlerExceptionInPiecesEndsTheParse) {
+TEST(CppParser, HandlerExceptionInPiecesEndsTheParse) {
     torv::Parser parser(torv::Mode::events);
     auto failing = torv::Events().onText([](std::string_view) { throw std::domain_error("x"); });
     parser.begin(failing);
@@ -270,7 +270,7 @@ TEST(Parser, HandlerExceptionInPiecesEndsTheParse) {
     EXPECT_THROW(parser.feed("<c>"), std::logic_error); // no parse is open any more
 }
 
-TEST(Parser, TreeModesRefuseEventHandlers) {
+TEST(CppParser, TreeModesRefuseEventHandlers) {
     torv::Parser parser(torv::Mode::xml);
     Recorder recorder;
     EXPECT_THROW(parser.parse("<a>", recorder), std::logic_error);
