@@ -116,6 +116,7 @@ class CommandArguments {
             {"--ignore-elements", torv::HtmlOptions::ignoreElements},
         }};
         if (std::optional<std::string> list = value(arg, "--allow")) {
+            request_.allowOnly = true;
             request_.allowList = splitList(*list);
             noteHtmlOnly("--allow");
             return;

@@ -22,10 +22,11 @@ struct Request {
     Command command = Command::tree;
     torv::Mode mode = torv::Mode::html;
     torv::HtmlOptions options = torv::HtmlOptions::none;
-    std::optional<std::vector<std::string>> allowList;
-    std::string name;         // the node name that find looks for
-    std::string input = "-";  // "-" is standard input
-    std::string output = "-"; // "-" is standard output
+    bool allowOnly = false;             // --allow was given
+    std::vector<std::string> allowList; // its names, maybe none
+    std::string name;                   // the node name that find looks for
+    std::string input = "-";            // "-" is standard input
+    std::string output = "-";           // "-" is standard output
 };
 
 struct Invocation {

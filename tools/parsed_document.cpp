@@ -8,8 +8,8 @@ torv::Parser configuredParser(const Request &request) {
     torv::Parser parser(request.mode);
     if (request.mode == torv::Mode::html) {
         parser.setOptions(request.options);
-        if (request.allowList) {
-            parser.setAllowedElements(*request.allowList);
+        if (request.allowOnly) {
+            parser.setAllowedElements(request.allowList);
         }
     }
     return parser;
