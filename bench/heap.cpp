@@ -42,7 +42,9 @@ size_t residentNow() {
 size_t residentPeak() {
     struct rusage usage {};
     getrusage(RUSAGE_SELF, &usage);
-    return static_cast<size_t>(usage.ru_maxrss) * 1024; // Linux reports KiB
+    size_t peak = static_cast<size_t>(usage.ru_maxrss) * 1024; // Linux reports KiB
+    size_t now = residentNow(); // the high-water mark can lag the current count by a few pages
+    return peak > now ? peak : now;
 }
 
 } // namespace torvbench

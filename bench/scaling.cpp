@@ -1,0 +1,198 @@
+// Time per input byte of torv's tasks on inputs of 1, 16, 64 and 256 MiB, all with the same mix
+// of markup: the corpus files of a kind (or the generated documents, when there are none), whole
+// and one after another, make the kind's corpus. An input at least as long as the corpus repeats
+// it up to the size; a shorter size cuts the corpus into pieces of that size and parses each on
+// its own, so it still covers the whole mix.
+//
+//   torv_scaling [--max-mib=N]   (default 256; sizes above N are left out)
+#include "cpu_clock.h"
+#include "inputs.h"
+#include "synthetic.h"
+#include "torv_tasks.h"
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <malloc.h>
+#include <string>
+#include <vector>
+
+namespace torvbench {
+namespace {
+
+constexpr size_t kMiB = size_t{1} << 20;
+constexpr size_t kSizesMiB[] = {1, 16, 64, 256};
+constexpr double kMinSeconds = 0.3; // per measured input
+constexpr int kMinRuns = 3;
+constexpr int kMaxRuns = 50;
+constexpr double kTolerance = 0.10;
+
+// The corpus of a kind: its files one after another, each complete, or every generated shape when
+// it has none.
+std::string corpusOf(InputKind kind) {
+    std::string corpus;
+    for (const Input &input : loadFiles(corpusFiles())) {
+        if (input.kind == kind) {
+            corpus += input.bytes;
+        }
+    }
+    if (corpus.empty()) {
+        for (Shape shape :
+             {Shape::MarkupDense, Shape::TextDense, Shape::AttributeHeavy, Shape::DeeplyNested}) {
+            corpus += generateDocument(shape, 1'000'000);
+        }
+    }
+    return corpus;
+}
+
+std::string repeatedTo(const std::string &corpus, size_t size) {
+    std::string bytes;
+    bytes.reserve(size);
+    while (bytes.size() < size) {
+        bytes.append(corpus, 0, std::min(corpus.size(), size - bytes.size()));
+    }
+    return bytes;
+}
+
+// Median CPU seconds of one run of the task over the bytes.
+double medianSeconds(const std::function<void()> &run) {
+    std::vector<double> times;
+    double total = 0;
+    while (static_cast<int>(times.size()) < kMaxRuns &&
+           (static_cast<int>(times.size()) < kMinRuns || total < kMinSeconds)) {
+        double start = cpuSeconds();
+        run();
+        double spent = cpuSeconds() - start;
+        times.push_back(spent);
+        total += spent;
+    }
+    std::sort(times.begin(), times.end());
+    return times[times.size() / 2];
+}
+
+struct Task {
+    const char *name;
+    InputKind kind;
+    // Median seconds of one run over the bytes; a write builds its tree before and destroys it
+    // after.
+    double (*secondsPerRun)(const std::string &bytes);
+};
+
+// Nanoseconds per byte of the task at the size, with the corpus as the mix.
+double nsPerByte(const Task &task, const std::string &corpus, size_t size) {
+    if (size >= corpus.size()) {
+        std::string bytes = repeatedTo(corpus, size);
+        return task.secondsPerRun(bytes) * 1e9 / static_cast<double>(bytes.size());
+    }
+    double seconds = 0;
+    for (size_t start = 0; start < corpus.size(); start += size) {
+        seconds += task.secondsPerRun(corpus.substr(start, size));
+    }
+    return seconds * 1e9 / static_cast<double>(corpus.size());
+}
+
+uint32_t size32(const std::string &bytes) {
+    return static_cast<uint32_t>(bytes.size());
+}
+
+double events(const std::string &bytes) {
+    return medianSeconds([&] { torvParseEvents(bytes.data(), size32(bytes)); });
+}
+
+double treeOf(int32_t type, const std::string &bytes) {
+    return medianSeconds(
+        [&] { torvDestroyTree(torvBuildTree(type, bytes.data(), size32(bytes))); });
+}
+
+double writeOf(int32_t type, const std::string &bytes) {
+    TorvParserRecord *parser = torvBuildTree(type, bytes.data(), size32(bytes));
+    if (parser == nullptr) {
+        return NAN;
+    }
+    double seconds = medianSeconds([&] { torvWriteTree(parser); });
+    torvDestroyTree(parser);
+    return seconds;
+}
+
+double xmlTree(const std::string &bytes) {
+    return treeOf(TORV_EXTENSION_XML, bytes);
+}
+double htmlTree(const std::string &bytes) {
+    return treeOf(TORV_EXTENSION_HTML, bytes);
+}
+double xmlWrite(const std::string &bytes) {
+    return writeOf(TORV_EXTENSION_XML, bytes);
+}
+double htmlWrite(const std::string &bytes) {
+    return writeOf(TORV_EXTENSION_HTML, bytes);
+}
+
+constexpr Task kTasks[] = {
+    {"events, XML", InputKind::Xml, events},
+    {"events, HTML", InputKind::Html, events},
+    {"XML tree", InputKind::Xml, xmlTree},
+    {"HTML tree", InputKind::Html, htmlTree},
+    {"XML tree to string", InputKind::Xml, xmlWrite},
+    {"HTML tree to string", InputKind::Html, htmlWrite},
+};
+
+size_t maxMiB(int argc, char **argv) {
+    size_t limit = 256;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strncmp(argv[i], "--max-mib=", 10) == 0) {
+            limit = static_cast<size_t>(std::atol(argv[i] + 10));
+        }
+    }
+    return limit;
+}
+
+} // namespace
+} // namespace torvbench
+
+int main(int argc, char **argv) {
+    using namespace torvbench;
+    // Freed memory stays with malloc, so every size runs on heap pages that earlier runs touched,
+    // as the small sizes do anyway; otherwise large trees would pay first-touch page faults on
+    // every run and the comparison would measure the kernel.
+    mallopt(M_TRIM_THRESHOLD, INT_MAX);
+    size_t limit = maxMiB(argc, argv);
+    std::vector<size_t> sizes;
+    for (size_t mib : kSizesMiB) {
+        if (mib <= limit) {
+            sizes.push_back(mib);
+        }
+    }
+    const std::string corpora[] = {corpusOf(InputKind::Xml), corpusOf(InputKind::Html)};
+    std::printf("Time per input byte (ns/B, CPU time, median of at least %d runs); a tree's time "
+                "includes destroying it; malloc keeps freed memory.\n\n| task |",
+                kMinRuns);
+    for (size_t mib : sizes) {
+        std::printf(" %zu MiB |", mib);
+    }
+    std::printf(" widest gap to 1 MiB | within %.0f%% |\n|---|", kTolerance * 100);
+    for (size_t i = 0; i < sizes.size() + 2; ++i) {
+        std::printf("--:|");
+    }
+    std::printf("\n");
+    for (const Task &task : kTasks) {
+        const std::string &corpus = corpora[task.kind == InputKind::Html ? 1 : 0];
+        std::vector<double> perByte;
+        for (size_t mib : sizes) {
+            perByte.push_back(nsPerByte(task, corpus, mib * kMiB));
+            std::fprintf(stderr, "%s, %zu MiB: %.2f ns/B\n", task.name, mib, perByte.back());
+        }
+        double widest = 0;
+        std::printf("| %s |", task.name);
+        for (double value : perByte) {
+            widest = std::max(widest, std::fabs(value / perByte.front() - 1));
+            std::printf(" %.2f |", value);
+        }
+        std::printf(" %+.1f%% | %s |\n", widest * 100, widest <= kTolerance ? "yes" : "NO");
+        std::fflush(stdout);
+    }
+    return 0;
+}
