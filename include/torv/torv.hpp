@@ -461,6 +461,11 @@ template <class H>
 struct HasComment<H, std::void_t<decltype(std::declval<H &>().comment(std::string_view()))>>
     : std::true_type {};
 
+template <class H>
+constexpr bool handlesAnyEvent =
+    HasInitialize<H>::value || HasDeinitialize<H>::value || HasElementBegin<H>::value ||
+    HasElementEnd<H>::value || HasAttribute<H>::value || HasText<H>::value || HasComment<H>::value;
+
 /* What the C handlers receive as userContext while an events parse runs. The first exception a
  * handler throws is kept here, later events are not delivered, and the parse call rethrows it:
  * exceptions never pass through the C library. */
@@ -774,6 +779,9 @@ class Parser {
         }
         end();
         using H = std::remove_reference_t<Handler>;
+        static_assert(detail::handlesAnyEvent<H>,
+                      "torv::Parser: the handler has none of the event members (or they cannot "
+                      "be called on it; a const handler needs const members)");
         state_->events = detail::EventContext{};
         state_->events.handler = const_cast<void *>(static_cast<const void *>(&handler));
         record_->handlers = detail::Trampolines<H>::handlerSet();
