@@ -6,6 +6,7 @@
 #include "input_source.h"
 #include "output_target.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <exception>
 #include <new>
@@ -45,6 +46,16 @@ int run(const Request &request) {
     return status;
 }
 
+int writeToStandardOutput(const char *text) {
+    errno = 0;
+    std::fputs(text, stdout);
+    if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+        throw std::system_error(errno != 0 ? errno : EIO, std::generic_category(),
+                                "cannot write standard output");
+    }
+    return 0;
+}
+
 int report(const char *message) {
     std::fprintf(stderr, "torv: %s\n", message);
     return kTrouble;
@@ -57,11 +68,9 @@ int runTool(const std::vector<std::string> &args) {
         const Invocation invocation = parseCommandLine(args);
         switch (invocation.kind) {
             case Invocation::Kind::help:
-                std::fputs(helpText(invocation.helpFor), stdout);
-                return std::fflush(stdout) == 0 ? 0 : kTrouble;
+                return writeToStandardOutput(helpText(invocation.helpFor));
             case Invocation::Kind::version:
-                std::puts("torv " TORV_VERSION);
-                return std::fflush(stdout) == 0 ? 0 : kTrouble;
+                return writeToStandardOutput("torv " TORV_VERSION "\n");
             case Invocation::Kind::run:
                 break;
         }

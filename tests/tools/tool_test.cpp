@@ -234,6 +234,9 @@ TEST(Tool, OutputMayReplaceItsOwnInputAndKeepsItsMode) {
 
 TEST(Tool, OutputToADeviceIsWrittenDirectly) {
     EXPECT_EQ(runTool({"tree", "-o", "/dev/null"}, "<p>").status, 0);
+    const auto full = runTool({"format", "-o", "/dev/full"}, "<p>");
+    EXPECT_EQ(full.status, 2);
+    EXPECT_EQ(full.err, "torv: cannot write '/dev/full': No space left on device\n");
 }
 
 // A million nested elements: the tool walks, counts and writes them without recursion.
