@@ -1,0 +1,160 @@
+// Many parsers on many threads at once: events mode, both builders with writing and searching,
+// and typed values, all started at the same moment, so that the first initialisation of the
+// process happens on every thread together. Each test is its own process (CTest runs them one
+// by one), so nothing has initialised a parser before the threads start. Every thread must get
+// what one thread alone gets, and a ThreadSanitizer build must see no race.
+#include "tree_checks.h"
+
+#include <gtest/gtest.h>
+#include <latch>
+#include <string>
+#include <thread>
+#include <torv/parser.h>
+#include <torv/variant.h>
+#include <vector>
+
+namespace {
+
+constexpr int kThreads = 16;
+
+std::string sampleInput() {
+    std::string input = "<?xml version='1.0'?><!DOCTYPE html><html><body class=main>";
+    for (int n = 0; n < 200; ++n) {
+        const std::string i = std::to_string(n);
+        input += "<p id=p" + i + ">text " + i + "<br/><b><i>x</b>y</i><!-- note " + i +
+                 " --><img src=a.png alt=\"" + i + "\"><input checked/><ul><li>a<li>b</ul>";
+    }
+    return input + "</body></html>";
+}
+
+const char *const kAllowed[] = {"p", "b", "i", "ul", "li", nullptr};
+
+// Events mode: every call folded into a string.
+std::string events(const std::string &input) {
+    std::string log;
+    TorvHandlerSet handlers{};
+    handlers.elementBegin = [](TorvParserRecord *, void *c, const char *name) {
+        *static_cast<std::string *>(c) += std::string("<") + name;
+    };
+    handlers.elementEnd = [](TorvParserRecord *, void *c, const char *name) {
+        *static_cast<std::string *>(c) += std::string("</") + name;
+    };
+    handlers.attributeNew = [](TorvParserRecord *, void *c, const char *name, const char *value) {
+        *static_cast<std::string *>(c) += std::string(" ") + name + "=" + value;
+    };
+    handlers.textNew = [](TorvParserRecord *, void *c, const char *text) {
+        *static_cast<std::string *>(c) += std::string("|") + text;
+    };
+    handlers.commentNew = [](TorvParserRecord *, void *c, const char *text) {
+        *static_cast<std::string *>(c) += std::string("!") + text;
+    };
+    TorvParserRecord *parser = torvParserNew();
+    if (parser == nullptr) {
+        return "(no parser)";
+    }
+    torvParserInitialize(parser, TORV_EXTENSION_NONE, &handlers, &log);
+    torvParserParseString(parser, input.data(), static_cast<uint32_t>(input.size()));
+    torvParserDestroy(parser, 1);
+    return log;
+}
+
+// A builder's tree, written out, with what a search finds.
+std::string tree(const std::string &input, int32_t type, uint32_t options) {
+    TorvParserRecord parser;
+    torvParserInitialize(&parser, type, nullptr, nullptr);
+    torvParserExtensionSetParam(&parser, TORV_HTML_PARAM_OPTIONS, options);
+    torvParserExtensionSetParam(&parser, TORV_HTML_PARAM_ALLOWED_ELEMENTS,
+                                reinterpret_cast<intptr_t>(kAllowed));
+    torvParserParseString(&parser, input.data(), static_cast<uint32_t>(input.size()));
+    DomNodeRecord *document = type == TORV_EXTENSION_XML ? torvExtensionXmlGetDocument(&parser)
+                                                         : torvExtensionHtmlGetDocument(&parser);
+    std::string result = torv_reliability::viaString(document);
+    DomNodeListRecord *found = domNodeFindNodesByName(document, "LI");
+    result += " li:" + std::to_string(domNodeListGetNumEntries(found));
+    domNodeListDestroy(found);
+    result += " problem:" + torv_reliability::linkProblem(document);
+    torvParserDestroy(&parser, 0);
+    return result;
+}
+
+// Typed values through a node and an attribute.
+std::string typedValues() {
+    DomNodeRecord *element = domElementNew("v");
+    const int32_t number = -123456;
+    const double fraction = 2.5;
+    const unsigned char bytes[] = {0, 1, 2, 250, 251, 252, 253};
+    domNodeSetValueVariant(element, VARIANT_TYPE_LONG, &number, sizeof number);
+    domElementSetAttributeVariant(element, "d", VARIANT_TYPE_DOUBLE, &fraction, sizeof fraction);
+    domElementSetAttributeVariant(element, "b", VARIANT_TYPE_BINARY, bytes, sizeof bytes);
+    std::string result = std::to_string(domNodeGetValueVariant(element, VARIANT_TYPE_LONG));
+    auto *d = reinterpret_cast<VariantRecord *>(
+        domElementGetAttributeVariant(element, "d", VARIANT_TYPE_DOUBLE));
+    auto *b = reinterpret_cast<VariantRecord *>(
+        domElementGetAttributeVariant(element, "b", VARIANT_TYPE_BINARY));
+    result += " " + std::to_string(d != nullptr ? d->doubleValue : -1);
+    if (b != nullptr) {
+        result += " " + std::string(reinterpret_cast<char *>(b->data), b->size);
+    }
+    variantFree(d);
+    variantFree(b);
+    domElementDestroy(element);
+    return result;
+}
+
+std::vector<std::string> allWork(const std::string &input) {
+    return {events(input), tree(input, TORV_EXTENSION_XML, 0), tree(input, TORV_EXTENSION_HTML, 0),
+            tree(input, TORV_EXTENSION_HTML, TORV_HTML_IGNORE_BLANK_TEXT | TORV_HTML_ALLOWED_ONLY),
+            typedValues()};
+}
+
+TEST(ReliabilityThreads, ParsersStartedTogetherOnManyThreadsAgreeWithOneThread) {
+    const std::string input = sampleInput();
+    std::vector<std::vector<std::string>> results(kThreads);
+    std::latch start(kThreads);
+    std::vector<std::thread> threads;
+    for (auto &result : results) {
+        threads.emplace_back([&input, &result, &start] {
+            start.arrive_and_wait(); // the first initialisation of the process, on every thread
+            for (int round = 0; round < 4; ++round) {
+                result = allWork(input);
+            }
+        });
+    }
+    for (std::thread &thread : threads) {
+        thread.join();
+    }
+    const std::vector<std::string> alone = allWork(input);
+    ASSERT_EQ(alone.size(), 5U);
+    EXPECT_NE(alone[0].find("<html"), std::string::npos);
+    EXPECT_NE(alone[2].find(" li:400 problem:"), std::string::npos);
+    for (const auto &result : results) {
+        EXPECT_EQ(result, alone);
+    }
+}
+
+// Only the first initialisation, on every thread at once, with each extension type.
+TEST(ReliabilityThreads, FirstInitialisationsAtTheSameMoment) {
+    std::latch start(kThreads);
+    std::vector<int32_t> results(kThreads, -1);
+    std::vector<std::thread> threads;
+    for (int n = 0; n < kThreads; ++n) {
+        threads.emplace_back([n, &results, &start] {
+            const int32_t types[] = {TORV_EXTENSION_XML, TORV_EXTENSION_HTML, TORV_EXTENSION_NONE};
+            TorvParserRecord parser;
+            start.arrive_and_wait();
+            results[n] = torvParserInitialize(&parser, types[n % 3], nullptr, nullptr);
+            torvParserParseString(&parser, "<a b=c>d</a>", 12);
+            torvParserDestroy(&parser, 0);
+        });
+    }
+    for (std::thread &thread : threads) {
+        thread.join();
+    }
+    for (const int32_t result : results) {
+        EXPECT_EQ(result, 1);
+    }
+    EXPECT_EQ(torvStateTable[TORV_STATE_TAG_NAME].firstRule, &torvStateTableRules[1]);
+    EXPECT_EQ(torvStateTable[TORV_STATE_TAG_NAME].ruleCount, 8U);
+}
+
+} // namespace
