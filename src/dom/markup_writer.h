@@ -70,7 +70,7 @@ bool putAttributeValue(Sink &sink, const char *value, bool escaped) {
             escaped ? putWithEntities(sink, value, "<>") : sink.put(value, beforeDoubleQuote);
         return bodyWritten && putLiteral(sink, "\"");
     }
-    if (strchr(value + beforeDoubleQuote, '\'') == nullptr) {
+    if (strchr(value, '\'') == nullptr) {
         return putLiteral(sink, "='") && putTagText(sink, value, escaped) && putLiteral(sink, "'");
     }
     return putLiteral(sink, "=\"") && putWithEntities(sink, value, escaped ? "<>\"" : "\"") &&
