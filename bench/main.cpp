@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
+#include <regex>
 #include <string>
 
 namespace torvbench {
@@ -151,11 +152,28 @@ const char *taskName(Task task) {
     return "?";
 }
 
+// Google Benchmark's own --benchmark_filter, applied before the untimed runs so that a filtered
+// run (under a profiler, say) does only the work it names.
+bool selected(const std::string &name, const std::string &filter) {
+    if (filter.empty() || filter == "." || filter == "all") {
+        return true;
+    }
+    bool negative = filter[0] == '-';
+    std::regex pattern(negative ? filter.substr(1) : filter, std::regex::extended);
+    return std::regex_search(name, pattern) != negative;
+}
+
 void registerAll(const std::vector<Input> &inputs, const Contenders &contenders, Results &results,
                  std::map<std::string, CellKey> &keys) {
+    const std::string filter = benchmark::GetBenchmarkFilter();
     for (const Input &input : inputs) {
         for (const Contender &contender : contenders) {
             if (contender.kind != input.kind) {
+                continue;
+            }
+            std::string name =
+                std::string(taskName(contender.task)) + "/" + contender.library + "/" + input.name;
+            if (!selected(name, filter)) {
                 continue;
             }
             CellKey key{input.name, rowOf(contender.task), contender.library};
@@ -163,8 +181,6 @@ void registerAll(const std::vector<Input> &inputs, const Contenders &contenders,
                 results.reject(key);
                 continue;
             }
-            std::string name =
-                std::string(taskName(contender.task)) + "/" + contender.library + "/" + input.name;
             keys[name] = key;
             benchmark::RegisterBenchmark(name.c_str(), [&contender, &input](benchmark::State &s) {
                 measure(s, contender, input);
