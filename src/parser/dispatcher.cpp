@@ -1,168 +1,36 @@
-// The default divert hook: turns each state transition and its text into handler calls. It keeps
-// only the two saved names between calls. No handler ever receives a null string: a saved name
-// that is missing (a parse that began inside a tag, or a copy that found no memory) is "".
+// The default divert hook.
+#include "block_size.h"
+#include "dispatch.h"
+#include "short_copy.h"
+
 #include <cstdlib>
 #include <cstring>
-#include <torv/parser.h>
 
-namespace {
+namespace torv::parser::dispatch {
 
-const char *orEmpty(const char *name) {
-    return name != nullptr ? name : "";
-}
-
-// A failed copy leaves the name missing.
 void saveName(char **slot, const char *name) {
-    char *copy = strdup(name);
-    std::free(*slot);
-    *slot = copy;
-}
-
-void deliverText(TorvParserRecord *parser, const char *text) {
-    if (parser->handlers.textNew != nullptr) {
-        parser->handlers.textNew(parser, parser->userContext, text);
-    }
-}
-
-void deliverComment(TorvParserRecord *parser, const char *text) {
-    if (parser->handlers.commentNew != nullptr) {
-        parser->handlers.commentNew(parser, parser->userContext, text);
-    }
-}
-
-void deliverAttribute(TorvParserRecord *parser, const char *name, const char *value) {
-    if (parser->handlers.attributeNew != nullptr) {
-        parser->handlers.attributeNew(parser, parser->userContext, name, value);
-    }
-}
-
-void deliverElementEnd(TorvParserRecord *parser, const char *name) {
-    if (parser->handlers.elementEnd != nullptr) {
-        parser->handlers.elementEnd(parser, parser->userContext, name);
-    }
-}
-
-// The name is remembered even without a handler: a later "/>" closes it.
-void beginElement(TorvParserRecord *parser, const char *name) {
-    if (parser->handlers.elementBegin != nullptr) {
-        parser->handlers.elementBegin(parser, parser->userContext, name);
-    }
-    saveName(&parser->lastElementName, name);
-}
-
-// The "/" that makes a tag self-closing: the last one, when it is not the first byte.
-char *selfClosingSlash(char *name) {
-    char *slash = std::strrchr(name, '/');
-    return slash != nullptr && slash != name ? slash : nullptr;
-}
-
-// In <input checked/> the attribute name and the slash arrive together at the ">".
-void deliverAttributeBeforeSlash(TorvParserRecord *parser, uint32_t oldFlags, char *text) {
-    if ((oldFlags & TORV_FLAG_ATTR_NAME) == 0) {
-        return;
-    }
-    size_t length = std::strlen(text);
-    if (length > 0 && text[length - 1] == '/') {
-        text[--length] = '\0';
-    }
-    if (length > 0) {
-        deliverAttribute(parser, text, "");
-    }
-}
-
-// An end tag or a self-closing tag. The name is in the text when it ends at this ">", otherwise
-// it was delivered at a blank and saved.
-void closeSlashedTag(TorvParserRecord *parser, uint32_t oldFlags, char *text) {
-    char noName[1] = {'\0'};
-    const bool nameInText = (oldFlags & TORV_FLAG_NAME_PENDING) != 0;
-    char *savedName = parser->lastElementName != nullptr ? parser->lastElementName : noName;
-    char *name = nameInText ? text : savedName;
-    char *slash = selfClosingSlash(name);
-    if (slash != nullptr) {
-        *slash = '\0';
-        if (parser->handlers.elementBegin != nullptr) {
-            parser->handlers.elementBegin(parser, parser->userContext, name);
-            if (name != parser->lastElementName) {
-                saveName(&parser->lastElementName, name);
-            }
+    const size_t size = std::strlen(name) + 1;
+    char *block = *slot;
+    if (block == nullptr || usableBytesOfString(block) < size) {
+        char *grown = static_cast<char *>(std::realloc(block, size));
+        if (grown == nullptr) {
+            std::free(block);
+            *slot = nullptr;
+            return;
         }
-        deliverElementEnd(parser, name);
-        return;
+        block = grown;
     }
-    if (nameInText) {
-        name += name[0] != '\0' ? 1 : 0; // the "/" of "</"
-    } else {
-        deliverAttributeBeforeSlash(parser, oldFlags, text);
-    }
-    deliverElementEnd(parser, name);
+    copyForward(block, name, size); // the name may be the saved copy itself
+    *slot = block;
 }
 
-// A "<" in content: the text before it, empty or not.
-void onTagOpened(TorvParserRecord *parser, uint32_t oldFlags, const char *text) {
-    if ((oldFlags & TORV_FLAG_CONTENT) != 0) {
-        deliverText(parser, text);
-    }
-}
-
-// A blank ended a name or a value, or a quote closed a value.
-void onAttributeListGoesOn(TorvParserRecord *parser, uint32_t oldFlags, const char *text) {
-    if ((oldFlags & TORV_FLAG_NAME_PENDING) != 0) {
-        beginElement(parser, text);
-    }
-    if ((oldFlags & TORV_FLAG_ATTR_LIST) != 0) {
-        deliverAttribute(parser, text, "");
-    }
-    if ((oldFlags & (TORV_FLAG_ATTR_VALUE | TORV_FLAG_QUOTED)) != 0) {
-        deliverAttribute(parser, orEmpty(parser->lastAttributeName), text);
-    }
-}
-
-// "=": the attribute name waits for its value.
-void onValueStarts(TorvParserRecord *parser, const char *text) {
-    if (parser->handlers.attributeNew != nullptr) {
-        saveName(&parser->lastAttributeName, text);
-    }
-}
-
-// A ">" closed a tag or a comment.
-void onContentResumes(TorvParserRecord *parser, uint32_t oldFlags, char *text) {
-    if ((oldFlags & TORV_FLAG_SLASH) != 0) {
-        closeSlashedTag(parser, oldFlags, text);
-    } else if ((oldFlags & TORV_FLAG_NAME_PENDING) != 0) {
-        beginElement(parser, text);
-    } else if ((oldFlags & TORV_FLAG_ATTR_LIST) != 0 && text[0] != '\0') {
-        deliverAttribute(parser, text, "");
-    } else if ((oldFlags & TORV_FLAG_ATTR_VALUE) != 0) {
-        deliverAttribute(parser, orEmpty(parser->lastAttributeName), text);
-    } else if ((oldFlags & TORV_FLAG_COMMENT) != 0) {
-        deliverComment(parser, text);
-    }
-}
-
-} // namespace
+} // namespace torv::parser::dispatch
 
 extern "C" {
 
 void _torvOnDivert(TorvParserRecord *parser, int32_t nextState, uint32_t oldFlags, uint32_t,
                    char *text, uint32_t) {
-    char noText[1] = {'\0'};
-    char *collected = text != nullptr ? text : noText;
-    switch (nextState) {
-        case TORV_STATE_TAG_NAME:
-            onTagOpened(parser, oldFlags, collected);
-            break;
-        case TORV_STATE_ATTRIBUTES:
-            onAttributeListGoesOn(parser, oldFlags, collected);
-            break;
-        case TORV_STATE_VALUE:
-            onValueStarts(parser, collected);
-            break;
-        case TORV_STATE_CONTENT:
-            onContentResumes(parser, oldFlags, collected);
-            break;
-        default:
-            break; // an opening quote or comment: the text before it is dropped
-    }
+    torv::parser::dispatch::dispatchTransition(parser, nextState, oldFlags, text);
 }
 
 } // extern "C"

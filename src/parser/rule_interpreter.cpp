@@ -6,45 +6,16 @@
 // - TRANSITION without FLAGS: the divert hook gets the unchanged flags as both old and new flags.
 #include "rule_interpreter.h"
 
+#include "rule_matching.h"
 #include "scanner.h"
 
 namespace torv::parser {
 namespace {
 
-bool isBlank(uint8_t byte) {
-    return byte == '\t' || byte == '\n' || byte == '\r' || byte == ' ';
-}
-
-bool matchesByte(const TorvRuleRow &rule, uint8_t byte) {
-    switch (rule.match) {
-        case TORV_MATCH_CHAR:
-            return byte == rule.character;
-        case TORV_MATCH_BLANK:
-            return isBlank(byte);
-        case TORV_MATCH_NOT_CHAR:
-            return byte != rule.character;
-        case TORV_MATCH_NOT_BLANK:
-            return !isBlank(byte);
-        case TORV_MATCH_ANY:
-            return true;
-        default:
-            return false;
-    }
-}
-
-bool flagsAllow(const TorvRuleRow &rule, uint32_t flags) {
-    const bool required = rule.requireAny == 0 || (flags & rule.requireAny) != 0;
-    const bool forbidden = rule.forbidAny != 0 && (flags & rule.forbidAny) != 0;
-    return required && !forbidden;
-}
-
-// A transition must lead to a row of the record's state table; other rules lead nowhere.
-bool targetExists(const TorvParserRecord &parser, const TorvRuleRow &rule) {
-    if ((rule.action & TORV_ACTION_TRANSITION) == 0) {
-        return true;
-    }
-    return parser.stateTable != nullptr && rule.nextState >= 0 &&
-           static_cast<uint32_t>(rule.nextState) < parser.stateCount;
+// Without a state table no transition has a row to lead to.
+bool leadsSomewhere(const TorvParserRecord &parser, const TorvRuleRow &rule) {
+    const uint32_t states = parser.stateTable != nullptr ? parser.stateCount : 0;
+    return targetExists(rule, states);
 }
 
 const TorvRuleRow *selectRule(const TorvParserRecord &parser, uint8_t byte) {
@@ -55,7 +26,7 @@ const TorvRuleRow *selectRule(const TorvParserRecord &parser, uint8_t byte) {
     for (uint32_t at = 0; at < state->ruleCount; ++at) {
         const TorvRuleRow &rule = state->firstRule[at];
         if (matchesByte(rule, byte) && flagsAllow(rule, parser.flags) &&
-            targetExists(parser, rule)) {
+            leadsSomewhere(parser, rule)) {
             return &rule;
         }
     }
@@ -64,7 +35,7 @@ const TorvRuleRow *selectRule(const TorvParserRecord &parser, uint8_t byte) {
 
 void updateFlags(TorvParserRecord *parser, const TorvRuleRow &rule) {
     const uint32_t oldFlags = parser->flags;
-    parser->flags = (oldFlags | rule.setFlags) & ~rule.clearFlags;
+    parser->flags = flagsAfter(rule, oldFlags);
     if (parser->onStateChange != nullptr) {
         parser->onStateChange(parser, oldFlags, parser->flags);
     }

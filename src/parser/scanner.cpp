@@ -1,6 +1,7 @@
 // The chunk scanner's entry point, the text buffer and the two input drivers.
 #include "scanner.h"
 
+#include "fast_scanner.h"
 #include "rule_interpreter.h"
 
 #include <cstdio>
@@ -52,7 +53,12 @@ void handOverText(TorvParserRecord *parser, int32_t nextState, uint32_t oldFlags
 extern "C" {
 
 int32_t _torvParseChunk(TorvParserRecord *parser, const char *chunk, uint32_t count) {
-    if (count > 0) {
+    if (count == 0) {
+        return 1;
+    }
+    if (torv::parser::scansWithShippedTables(*parser)) {
+        torv::parser::scanWithShippedTables(parser, chunk, count);
+    } else {
         torv::parser::interpretRules(parser, chunk, count);
     }
     return 1;

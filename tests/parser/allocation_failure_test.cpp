@@ -87,12 +87,15 @@ TEST(ParserAllocationFailure, LostTextAndNames) {
         {{"<abc>"}, 1, "divert(null) text() divert(null) begin()"},
         // Bytes collected after the loss are handed over.
         {{"<ab", "c>"}, 1, "divert(null) text() divert(c) begin(c)"},
-        // Growing fails: what was collected is released.
-        {{"<a", "bc>"}, 2, "divert(null) text() divert(null) begin()"},
+        // Growing beyond what the block holds fails: what was collected is released.
+        {{"<a", "bcdefghijklmnopqrstuvwxyz0123456789>"},
+         2,
+         "divert(null) text() divert(null) begin()"},
         // The element name cannot be saved: the end of "<a />" carries "".
         {{"<a />"}, 2, "divert(null) text() divert(a) begin(a) divert(/) end()"},
-        // The attribute name cannot be saved: the value comes with "".
-        {{"<a b=c>"}, 4, "divert(null) text() divert(a) begin(a) divert(b) divert(c) attr(=c)"},
+        // The attribute name cannot be saved (the text block of "a" is reused for "b"): the value
+        // comes with "".
+        {{"<a b=c>"}, 3, "divert(null) text() divert(a) begin(a) divert(b) divert(c) attr(=c)"},
     };
     for (const auto &c : cases) {
         FixedLog log;
