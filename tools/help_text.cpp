@@ -28,8 +28,8 @@ Run 'torv COMMAND --help' for the options of a command.
 
 constexpr const char *kTreeHelp = R"(Usage: torv tree [--html|--xml] [-o FILE] [FILE]
 Show the document tree, one node per line, indented two blanks per level of depth:
-  document
-  element NAME NAME="VALUE"... {FLAGS}
+  document [NAME="VALUE"...]
+  element NAME [NAME="VALUE"...] [{FLAGS}]
   text "VALUE"
   comment "VALUE"
 FLAGS are the HTML builder's marks autoclose (never gets an end tag), closed (an end tag

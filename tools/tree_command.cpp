@@ -50,25 +50,23 @@ void appendFlags(std::string &line, torv::Node element) {
     line += '}';
 }
 
-void appendElement(std::string &line, torv::Node element) {
-    line += "element ";
-    appendName(line, element.name());
-    for (torv::Node attribute : element.attributes()) {
+void appendAttributes(std::string &line, torv::Node node) {
+    for (torv::Node attribute : node.attributes()) {
         line += ' ';
         appendName(line, attribute.name());
         line += '=';
         appendValue(line, attribute);
     }
-    appendFlags(line, element);
 }
 
-void appendNode(std::string &line, torv::Node node) {
+void appendTypeAndName(std::string &line, torv::Node node) {
     switch (node.type()) {
         case torv::NodeType::document:
             line += "document";
             break;
         case torv::NodeType::element:
-            appendElement(line, node);
+            line += "element ";
+            appendName(line, node.name());
             break;
         case torv::NodeType::text:
             line += "text ";
@@ -85,6 +83,14 @@ void appendNode(std::string &line, torv::Node node) {
             appendValue(line, node);
             break;
     }
+}
+
+// Texts and comments are named by their type; any node may carry attributes (the XML builder
+// gives a processing instruction's to the document when no element is open).
+void appendNode(std::string &line, torv::Node node) {
+    appendTypeAndName(line, node);
+    appendAttributes(line, node);
+    appendFlags(line, node);
 }
 
 } // namespace
