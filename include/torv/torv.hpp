@@ -14,8 +14,9 @@
  *
  * Errors: std::bad_alloc when the library cannot get memory for a parser, a result list, a typed
  * value or a serialized string; std::system_error when a file cannot be opened or read. What the
- * C library does silently when memory runs short inside a parse or an edit (text dropped, an edit
- * not made) is not turned into an exception.
+ * C library does silently when memory runs short inside a parse, an edit or a serialization
+ * (text dropped, an edit not made, markup cut after its last whole piece) is not turned into an
+ * exception.
  */
 #ifndef TORV_TORV_HPP
 #define TORV_TORV_HPP
@@ -325,7 +326,8 @@ class Node {
     }
 
     /* This node and everything below it as markup (not its following siblings); "" for a null
-     * Node. Throws std::bad_alloc when not even an empty string can be allocated. */
+     * Node. Throws std::bad_alloc when not even an empty string can be allocated; when memory
+     * runs out later the markup ends after the last piece that fit. */
     std::string serialize() const {
         char *text = nullptr;
         const int32_t length = domNodeSerializeToString(record_, &text);
@@ -659,6 +661,7 @@ class Events {
  * Input of any size can be parsed: whole (parse, parseFile, parseStream) or piece by piece
  * (begin, feed any number of times, end). As in the C library a parse starts in the state where
  * the previous one on the same parser stopped, so input that ended inside a tag continues there.
+ * A moved-from Parser can only be destroyed or assigned to. One thread at a time per parser.
  */
 class Parser {
   public:
