@@ -9,6 +9,10 @@
  * Functions do nothing, or return null or 0, for a null node, element, name
  * or list. Allocation failures never crash: a constructor that cannot get its
  * memory returns null, and an edit that cannot get memory changes nothing.
+ * Only nodes made by the constructors or the tree builders may be destroyed or
+ * given to the setters; a record the caller lays out itself may only be read,
+ * searched and written out. Every such node can be destroyed or moved to
+ * another tree on its own, and outlives the tree and the parser it came from.
  */
 #ifndef TORV_DOM_H
 #define TORV_DOM_H

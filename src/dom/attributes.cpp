@@ -1,5 +1,7 @@
 // Element attributes: a parentless chain of attribute nodes hanging from element->attributes.
+#include "attribute_set.h"
 #include "names.h"
+#include "node_storage.h"
 
 #include <torv/dom.h>
 
@@ -28,9 +30,8 @@ DomNodeRecord *findAttribute(const DomNodeRecord *element, const char *name) {
 
 } // namespace
 
-extern "C" {
-
-void domElementSetAttribute(DomNodeRecord *element, const char *name, const char *value) {
+void torv::dom::setAttribute(DomNodeRecord *element, const char *name, const char *value,
+                             NodeArena *arena) {
     if (element == nullptr || name == nullptr || value == nullptr) {
         return;
     }
@@ -40,7 +41,7 @@ void domElementSetAttribute(DomNodeRecord *element, const char *name, const char
         domNodeSetValue(existing, value);
         return;
     }
-    DomNodeRecord *attribute = domNodeNew(DOM_NODE_TYPE_ATTRIBUTE, name, value);
+    DomNodeRecord *attribute = newNodeRecord(DOM_NODE_TYPE_ATTRIBUTE, name, value, arena);
     if (attribute == nullptr) {
         return;
     }
@@ -49,6 +50,12 @@ void domElementSetAttribute(DomNodeRecord *element, const char *name, const char
     } else {
         domNodeAppendSibling(last, attribute);
     }
+}
+
+extern "C" {
+
+void domElementSetAttribute(DomNodeRecord *element, const char *name, const char *value) {
+    torv::dom::setAttribute(element, name, value, nullptr);
 }
 
 const char *domElementGetAttribute(DomNodeRecord *element, const char *name) {

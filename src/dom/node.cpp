@@ -7,8 +7,6 @@
 
 namespace {
 
-using torv::dom::releaseNodeRecord;
-
 // Replaces one of node's strings with a copy of text; the old string stays when text is null or
 // the copy fails.
 void replaceString(DomNodeRecord *node, char **field, const char *text) {
@@ -62,6 +60,7 @@ void adoptAttributesAsChildren(DomNodeRecord *node) {
 // and attributes. Leaves go first; each one unhooks itself as its parent's first child, so the
 // parent becomes a leaf once its last child is gone.
 void destroyDetachedChain(DomNodeRecord *node) {
+    torv::dom::RecordReleaser releaser;
     while (node != nullptr) {
         for (;;) {
             if (node->firstChild != nullptr) {
@@ -77,7 +76,7 @@ void destroyDetachedChain(DomNodeRecord *node) {
         if (parent != nullptr) {
             parent->firstChild = after;
         }
-        releaseNodeRecord(node);
+        releaser.release(node);
         node = after != nullptr ? after : parent;
     }
 }

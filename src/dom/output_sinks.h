@@ -2,6 +2,8 @@
 // each piece of markup ends through endPiece(); put() returning false stops the walk.
 #pragma once
 
+#include "byte_copy.h"
+
 #include <climits>
 #include <cstddef>
 #include <cstdint>
@@ -30,7 +32,7 @@ class StreamSink {
                 return true;
             }
         }
-        memcpy(buffer_ + used_, bytes, count);
+        copyBytes(buffer_ + used_, bytes, count);
         used_ += count;
         return true;
     }
@@ -70,7 +72,7 @@ class StringSink {
             used_ = committed_;
             return false;
         }
-        memcpy(data_ + used_, bytes, count);
+        copyBytes(data_ + used_, bytes, count);
         used_ += count;
         return true;
     }

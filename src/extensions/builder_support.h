@@ -1,15 +1,80 @@
-// Small pieces shared by the XML and HTML tree builders.
+// Small pieces shared by the XML and HTML tree builders. Each builder's record is allocated
+// together with a node arena right behind it, from which the builder takes every node it makes:
+// carving records from shared blocks is much cheaper than one allocation per node, and the nodes
+// stay free to be destroyed or moved on their own.
 #pragma once
 
+#include "../dom/attribute_set.h"
+#include "../dom/node_arena.h"
+#include "../dom/node_storage.h"
+
+#include <cstdlib>
+#include <cstring>
 #include <torv/dom.h>
+
+// Marks a function that must not be inlined into a hot caller.
+#if defined(__GNUC__)
+#define TORV_COLD_PATH __attribute__((noinline))
+#else
+#define TORV_COLD_PATH
+#endif
 
 namespace torv::builder {
 
+using dom::NodeArena;
+
+// A builder record followed by its arena, in one zeroed block.
+template <typename Record>
+struct RecordWithArena {
+    Record record; // first, so the record's address is the block's
+    NodeArena arena;
+};
+
+template <typename Record>
+Record *newRecordWithArena() {
+    auto *block =
+        static_cast<RecordWithArena<Record> *>(calloc(1, sizeof(RecordWithArena<Record>)));
+    return block != nullptr ? &block->record : nullptr;
+}
+
+template <typename Record>
+NodeArena *arenaOf(Record *record) {
+    return &reinterpret_cast<RecordWithArena<Record> *>(record)->arena;
+}
+
+// Releases the record and lets go of its arena; nodes still alive keep their blocks.
+template <typename Record>
+void releaseRecordWithArena(Record *record) {
+    dom::releaseArena(arenaOf(record));
+    free(reinterpret_cast<RecordWithArena<Record> *>(record));
+}
+
+// The node constructors of the tree, taking their records from the arena.
+inline DomNodeRecord *newDocument(NodeArena *arena) {
+    return dom::newSizedNodeRecord(DOM_NODE_TYPE_DOCUMENT, "#document", sizeof "#document", nullptr,
+                                   0, arena);
+}
+
+inline DomNodeRecord *newElement(NodeArena *arena, const char *name) {
+    return dom::newSizedNodeRecord(DOM_NODE_TYPE_ELEMENT, name, strlen(name) + 1, nullptr, 0,
+                                   arena);
+}
+
+inline DomNodeRecord *newText(NodeArena *arena, const char *text) {
+    return dom::newSizedNodeRecord(DOM_NODE_TYPE_TEXT, "#text", sizeof "#text", text,
+                                   strlen(text) + 1, arena);
+}
+
+inline DomNodeRecord *newComment(NodeArena *arena, const char *text) {
+    return dom::newSizedNodeRecord(DOM_NODE_TYPE_COMMENT, "#comment", sizeof "#comment", text,
+                                   strlen(text) + 1, arena);
+}
+
 // Makes sure a document exists, so that events fed to a parser that was never started by a
 // parse (a caller driving _torvParseChunk itself) still build a tree. Null when memory is short.
-inline DomNodeRecord *ensureDocument(DomNodeRecord *&document) {
+inline DomNodeRecord *ensureDocument(DomNodeRecord *&document, NodeArena *arena) {
     if (document == nullptr) {
-        document = domDocumentNew();
+        document = newDocument(arena);
     }
     return document;
 }
@@ -17,11 +82,12 @@ inline DomNodeRecord *ensureDocument(DomNodeRecord *&document) {
 // Appends a freshly made node under the insertion point and reports whether it was added. A
 // node that could not be made (null) is not added; one with nowhere to go (no document could be
 // made) is destroyed, so nothing leaks.
-inline bool appendNode(DomNodeRecord *&document, DomNodeRecord *current, DomNodeRecord *node) {
+inline bool appendNode(DomNodeRecord *&document, NodeArena *arena, DomNodeRecord *current,
+                       DomNodeRecord *node) {
     if (node == nullptr) {
         return false;
     }
-    DomNodeRecord *parent = current != nullptr ? current : ensureDocument(document);
+    DomNodeRecord *parent = current != nullptr ? current : ensureDocument(document, arena);
     if (parent == nullptr) {
         domNodeDestroy(node);
         return false;
@@ -31,9 +97,9 @@ inline bool appendNode(DomNodeRecord *&document, DomNodeRecord *current, DomNode
 }
 
 // Replaces the previous parse's tree by a fresh document.
-inline void restartDocument(DomNodeRecord *&document) {
+inline void restartDocument(DomNodeRecord *&document, NodeArena *arena) {
     domDocumentDestroy(document);
-    document = domDocumentNew();
+    document = newDocument(arena);
 }
 
 } // namespace torv::builder

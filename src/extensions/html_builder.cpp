@@ -16,6 +16,8 @@ extern "C" const char *const autocloseElements[11] = {"br",   "dd",   "hr", "img
 namespace {
 
 using torv::builder::appendNode;
+using torv::builder::arenaOf;
+using torv::builder::NodeArena;
 
 HtmlBuilderRecord *builderOf(void *context) {
     return static_cast<HtmlBuilderRecord *>(context);
@@ -36,6 +38,37 @@ bool listHolds(const char *const *names, const char *name) {
         }
     }
     return false;
+}
+
+// The entry of autocloseElements that name could equal, told by its first letters, so that the
+// name is compared with one entry at most; null when none could.
+const char *autocloseCandidate(const char *name) {
+    using torv::dom::foldAsciiCase;
+    switch (foldAsciiCase(static_cast<unsigned char>(name[0]))) {
+        case 'b':
+            return "br";
+        case 'd':
+            return "dd";
+        case 'h':
+            return "hr";
+        case 'i':
+            return foldAsciiCase(static_cast<unsigned char>(name[1])) == 'm' ? "img" : "input";
+        case 'l':
+            return name[1] != '\0' && name[2] == '\0' ? "li" : "link";
+        case 'm':
+            return "meta";
+        case 'p':
+            return "p";
+        case 'w':
+            return "wbr";
+        default:
+            return nullptr;
+    }
+}
+
+bool isAutocloseName(const char *name) {
+    const char *candidate = autocloseCandidate(name);
+    return candidate != nullptr && torv::dom::namesEqual(candidate, name);
 }
 
 bool isRefusedByAllowList(const HtmlBuilderRecord *record, const char *name) {
@@ -71,7 +104,7 @@ void receiveAttribute(HtmlBuilderRecord *record, const char *name, const char *v
         return;
     }
     if (record->current != nullptr) {
-        domElementSetAttribute(record->current, name, value);
+        torv::dom::setAttribute(record->current, name, value, arenaOf(record));
     }
 }
 
@@ -120,12 +153,31 @@ void leaveFinishedElements(HtmlBuilderRecord *record) {
     }
 }
 
+// The hook at the ">" that ends a tag or comment: settles the pending attribute, setting the skip
+// mark for its second delivery, leaves finished elements and hands over to the dispatcher. Kept
+// out of line so that the hook's common path, a straight hand-over, saves no registers.
+TORV_COLD_PATH void divertAtEndOfTag(TorvParserRecord *parser, int32_t nextState, uint32_t oldFlags,
+                                     uint32_t newFlags, char *text, uint32_t length) {
+    HtmlBuilderRecord *record = builderOf(parser->userContext);
+    const bool settled = settlePendingAttribute(record, parser, oldFlags, text);
+    if (settled) {
+        record->skipNextAttribute = 1;
+    }
+    leaveFinishedElements(record);
+    if (record->nextDivert != nullptr) {
+        record->nextDivert(parser, nextState, oldFlags, newFlags, text, length);
+    }
+    // The dispatcher has now delivered (or not) the attribute settled above; the mark must not
+    // drop an attribute of a later tag.
+    record->skipNextAttribute = 0;
+}
+
 } // namespace
 
 extern "C" {
 
 HtmlBuilderRecord *torvExtensionHtmlNew(TorvParserRecord *parser) {
-    auto *record = static_cast<HtmlBuilderRecord *>(calloc(1, sizeof(HtmlBuilderRecord)));
+    HtmlBuilderRecord *record = torv::builder::newRecordWithArena<HtmlBuilderRecord>();
     if (record == nullptr) {
         return nullptr;
     }
@@ -147,7 +199,7 @@ HtmlBuilderRecord *torvExtensionHtmlNew(TorvParserRecord *parser) {
 void torvExtensionHtmlDestroy(TorvParserRecord *parser, HtmlBuilderRecord *record) {
     if (record != nullptr) {
         domDocumentDestroy(record->document);
-        free(record);
+        torv::builder::releaseRecordWithArena(record);
     }
     parser->userContext = nullptr;
 }
@@ -158,7 +210,7 @@ void torvExtensionHtmlInitialize(TorvParserRecord *, void *context) {
         return;
     }
     record->current = nullptr;
-    torv::builder::restartDocument(record->document);
+    torv::builder::restartDocument(record->document, arenaOf(record));
     record->skipNextAttribute = 0;
 }
 
@@ -169,15 +221,15 @@ void torvExtensionHtmlElementBegin(TorvParserRecord *, void *context, const char
     if (record == nullptr || hasOption(record, TORV_HTML_IGNORE_ELEMENTS)) {
         return;
     }
-    DomNodeRecord *element = domElementNew(name);
+    DomNodeRecord *element = torv::builder::newElement(arenaOf(record), name);
     if (element == nullptr) {
         return;
     }
     element->escaped = isRefusedByAllowList(record, name) ? 1 : 0;
-    if (!appendNode(record->document, record->current, element)) {
+    if (!appendNode(record->document, arenaOf(record), record->current, element)) {
         return;
     }
-    element->autoclose = listHolds(autocloseElements, name) ? 1 : 0;
+    element->autoclose = isAutocloseName(name) ? 1 : 0;
     record->current = element;
 }
 
@@ -216,7 +268,8 @@ void torvExtensionHtmlTextNew(TorvParserRecord *, void *context, const char *tex
         (hasOption(record, TORV_HTML_IGNORE_BLANK_TEXT) && isBlankText(text))) {
         return;
     }
-    appendNode(record->document, record->current, domTextNew(text));
+    NodeArena *arena = arenaOf(record);
+    appendNode(record->document, arena, record->current, torv::builder::newText(arena, text));
 }
 
 void torvExtensionHtmlCommentNew(TorvParserRecord *, void *context, const char *text) {
@@ -224,7 +277,8 @@ void torvExtensionHtmlCommentNew(TorvParserRecord *, void *context, const char *
     if (record == nullptr || hasOption(record, TORV_HTML_IGNORE_COMMENTS)) {
         return;
     }
-    appendNode(record->document, record->current, domCommentNew(text));
+    NodeArena *arena = arenaOf(record);
+    appendNode(record->document, arena, record->current, torv::builder::newComment(arena, text));
 }
 
 void torvExtensionHtmlSetParam(TorvParserRecord *parser, void *, int32_t param, intptr_t value) {
@@ -266,19 +320,13 @@ void torvExtensionOnDivert(TorvParserRecord *parser, int32_t nextState, uint32_t
     if (record == nullptr) {
         return;
     }
-    bool endOfTag = (oldFlags & TORV_FLAG_MARKUP) != 0 && (newFlags & TORV_FLAG_CONTENT) != 0;
-    if (endOfTag) {
-        if (settlePendingAttribute(record, parser, oldFlags, text)) {
-            record->skipNextAttribute = 1;
-        }
-        leaveFinishedElements(record);
+    if ((oldFlags & TORV_FLAG_MARKUP) != 0 && (newFlags & TORV_FLAG_CONTENT) != 0) {
+        divertAtEndOfTag(parser, nextState, oldFlags, newFlags, text, length);
+        return;
     }
     if (record->nextDivert != nullptr) {
         record->nextDivert(parser, nextState, oldFlags, newFlags, text, length);
     }
-    // The dispatcher has now delivered (or not) the attribute settled above; the mark must not
-    // drop an attribute of a later tag.
-    record->skipNextAttribute = 0;
 }
 
 } // extern "C"

@@ -9,6 +9,8 @@
 namespace {
 
 using torv::builder::appendNode;
+using torv::builder::arenaOf;
+using torv::builder::NodeArena;
 
 // Handlers are only installed together with a record, but a parser whose extension failed or
 // was destroyed must still never reach through a missing one.
@@ -25,7 +27,7 @@ bool isProcessingInstruction(const char *name) {
 extern "C" {
 
 XmlBuilderRecord *torvExtensionXmlNew(TorvParserRecord *parser) {
-    auto *record = static_cast<XmlBuilderRecord *>(calloc(1, sizeof(XmlBuilderRecord)));
+    XmlBuilderRecord *record = torv::builder::newRecordWithArena<XmlBuilderRecord>();
     if (record == nullptr) {
         return nullptr;
     }
@@ -46,7 +48,7 @@ void torvExtensionXmlDestroy(TorvParserRecord *, XmlBuilderRecord *record) {
         return;
     }
     domDocumentDestroy(record->document);
-    free(record);
+    torv::builder::releaseRecordWithArena(record);
 }
 
 void torvExtensionXmlInitialize(TorvParserRecord *parser, void *) {
@@ -54,7 +56,7 @@ void torvExtensionXmlInitialize(TorvParserRecord *parser, void *) {
     if (record == nullptr) {
         return;
     }
-    torv::builder::restartDocument(record->document);
+    torv::builder::restartDocument(record->document, arenaOf(record));
     record->current = nullptr;
 }
 
@@ -65,8 +67,8 @@ void torvExtensionXmlElementBegin(TorvParserRecord *parser, void *, const char *
     if (record == nullptr || isProcessingInstruction(name)) {
         return;
     }
-    DomNodeRecord *element = domElementNew(name);
-    if (appendNode(record->document, record->current, element)) {
+    DomNodeRecord *element = torv::builder::newElement(arenaOf(record), name);
+    if (appendNode(record->document, arenaOf(record), record->current, element)) {
         record->current = element;
     }
 }
@@ -85,7 +87,7 @@ void torvExtensionXmlAttributeNew(TorvParserRecord *parser, void *, const char *
     if (record == nullptr || record->current == nullptr) {
         return;
     }
-    domElementSetAttribute(record->current, name, value);
+    torv::dom::setAttribute(record->current, name, value, arenaOf(record));
 }
 
 void torvExtensionXmlTextNew(TorvParserRecord *parser, void *, const char *text) {
@@ -93,7 +95,8 @@ void torvExtensionXmlTextNew(TorvParserRecord *parser, void *, const char *text)
     if (record == nullptr) {
         return;
     }
-    appendNode(record->document, record->current, domTextNew(text));
+    NodeArena *arena = arenaOf(record);
+    appendNode(record->document, arena, record->current, torv::builder::newText(arena, text));
 }
 
 void torvExtensionXmlCommentNew(TorvParserRecord *parser, void *, const char *text) {
@@ -101,7 +104,8 @@ void torvExtensionXmlCommentNew(TorvParserRecord *parser, void *, const char *te
     if (record == nullptr) {
         return;
     }
-    appendNode(record->document, record->current, domCommentNew(text));
+    NodeArena *arena = arenaOf(record);
+    appendNode(record->document, arena, record->current, torv::builder::newComment(arena, text));
 }
 
 void torvExtensionXmlSetParam(TorvParserRecord *, void *, int32_t, intptr_t) {}

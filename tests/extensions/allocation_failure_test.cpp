@@ -38,13 +38,22 @@ TEST(BuilderAllocationFailure, MissingRecordLeavesAParserWithoutExtension) {
     }
 }
 
+// Enough copies of varied that the tree fills several of the blocks its nodes are carved from.
+std::string manyTimesVaried() {
+    std::string input;
+    for (int i = 0; i < 40; ++i) {
+        input += varied;
+    }
+    return input;
+}
+
 // Fails allocation n of one whole run (initialise, parse, write out, destroy); reports whether
 // the run got as far as allocation n.
-bool runFailingAt(int32_t type, long n) {
+bool runFailingAt(int32_t type, const std::string &input, long n) {
     TorvParserRecord parser{};
     FailingAllocator::failAllocation(n);
     torvParserInitialize(&parser, type, nullptr, nullptr);
-    torvParserParseString(&parser, varied, sizeof varied - 1);
+    torvParserParseString(&parser, input.data(), static_cast<uint32_t>(input.size()));
     DomNodeRecord *document = type == TORV_EXTENSION_XML ? torvExtensionXmlGetDocument(&parser)
                                                          : torvExtensionHtmlGetDocument(&parser);
     char *text = nullptr;
@@ -56,14 +65,15 @@ bool runFailingAt(int32_t type, long n) {
 }
 
 TEST(BuilderAllocationFailure, EveryFailedAllocationIsSurvivedWithoutLeaks) {
+    const std::string input = manyTimesVaried();
     for (int32_t type : {TORV_EXTENSION_XML, TORV_EXTENSION_HTML}) {
         long baseline = FailingAllocator::liveBlocks();
         long n = 1;
-        while (runFailingAt(type, n)) {
+        while (runFailingAt(type, input, n)) {
             EXPECT_EQ(FailingAllocator::liveBlocks(), baseline) << "type " << type << " n " << n;
             ++n;
         }
-        EXPECT_GT(n, 50) << "the run should allocate for every node";
+        EXPECT_GT(n, 10) << "the run should allocate for the record, the tree and the string";
     }
 }
 

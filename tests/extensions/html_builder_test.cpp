@@ -2,6 +2,7 @@
 #include "builder_fixture.h"
 
 #include <gtest/gtest.h>
+#include <string>
 
 namespace {
 
@@ -124,6 +125,36 @@ const OptionCase optionCases[] = {
     // Unknown bits do nothing.
     {0x100, "<p>a<p>b", "['', p{autoclose}['a'], p{autoclose}]"},
 };
+
+// Exactly the names of autocloseElements, in any letter case, make autoclose elements; names
+// that share their first letters or that hold one of them do not.
+TEST(HtmlBuilder, AutocloseGoesToTheListedNamesOnly) {
+    struct NameCase {
+        const char *name;
+        bool autoclose;
+    };
+    const NameCase cases[] = {
+        {"BR", true},   {"Dd", true},     {"hR", true},        {"IMG", true},   {"Input", true},
+        {"LI", true},   {"LINK", true},   {"Meta", true},      {"P", true},     {"WBR", true},
+        {"b", false},   {"brr", false},   {"d", false},        {"ddd", false},  {"h", false},
+        {"i", false},   {"im", false},    {"imgs", false},     {"inpu", false}, {"l", false},
+        {"lin", false}, {"links", false}, {"lis", false},      {"m", false},    {"metas", false},
+        {"pp", false},  {"w", false},     {"wb", false},       {"x", false},    {"", false},
+        {"/br", false}, {"br/x", false},  {"\xc2\xa0", false},
+    };
+    for (const char *const *name = autocloseElements; *name != nullptr; ++name) {
+        BuilderParser parser(TORV_EXTENSION_HTML);
+        DomNodeRecord *element = parser.parse(std::string("<") + *name + ">")->lastChild;
+        EXPECT_EQ(element->autoclose, 1) << *name;
+    }
+    for (const NameCase &c : cases) {
+        BuilderParser parser(TORV_EXTENSION_HTML);
+        DomNodeRecord *element = parser.parse(std::string("<") + c.name + " >")->lastChild;
+        ASSERT_NE(element, nullptr) << c.name;
+        EXPECT_STREQ(element->nodeName, c.name);
+        EXPECT_EQ(element->autoclose, c.autoclose ? 1 : 0) << c.name;
+    }
+}
 
 TEST(HtmlBuilder, OptionsDropWhatTheyName) {
     for (const auto &c : optionCases) {
