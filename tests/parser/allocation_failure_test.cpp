@@ -130,6 +130,31 @@ TEST(ParserAllocationFailure, EveryAllocationOfAParseMayFail) {
     EXPECT_TRUE(reachedTheEnd);
 }
 
+// With the shipped tables the pieces of text in one chunk share one reused block, and each name is
+// copied into the block of the name it replaces: a parse of many small tags makes a few
+// allocations, not one per piece. A state-change hook of the caller's brings in the rule
+// interpreter, which allocates a buffer for every piece.
+TEST(ParserAllocationFailure, PiecesOfOneChunkShareTheirBlocks) {
+    std::string input;
+    for (int tag = 0; tag < 100; ++tag) {
+        input += "<a b=c>t</a>";
+    }
+    for (const bool watched : {false, true}) {
+        FixedLog log;
+        TorvParserRecord parser;
+        torvParserInitialize(&parser, TORV_EXTENSION_NONE, &kLoggingHandlers, &log);
+        if (watched) {
+            parser.onStateChange = [](TorvParserRecord *, uint32_t, uint32_t) {};
+        }
+        const long liveBefore = FailingAllocator::liveBlocks();
+        FailingAllocator::failAllocation(20);
+        torvParserParseString(&parser, input.data(), static_cast<uint32_t>(input.size()));
+        FailingAllocator::disarm();
+        EXPECT_EQ(FailingAllocator::failureHappened(), watched);
+        EXPECT_EQ(FailingAllocator::liveBlocks(), liveBefore);
+    }
+}
+
 // A builder record that cannot be allocated leaves a parser without extension that parses
 // (delivering nothing) and can be destroyed.
 TEST(ParserAllocationFailure, BuilderThatCannotBeCreated) {
