@@ -22,6 +22,15 @@
 
 namespace torv_fuzz {
 
+// Aborts with both strings shown when they differ.
+inline void checkSame(const std::string &actual, const std::string &expected, const char *what) {
+    if (actual != expected) {
+        std::fprintf(stderr, "%s differs\n  got:      \"%s\"\n  expected: \"%s\"\n", what,
+                     actual.c_str(), expected.c_str());
+        std::abort();
+    }
+}
+
 // Hands out the fuzzer's bytes front to back; past the end it gives zeros.
 class ByteReader {
   public:

@@ -3,8 +3,9 @@
 //
 //   torv_stress_large_input [--events-gib N] [--file-gib N] [--dir DIR]
 //
-// Events mode feeds N GiB (default 1) of generated markup to _torvParseChunk in uneven chunks
-// and checks that the peak resident memory stays flat. File mode writes a file of N GiB (default
+// Events mode feeds N GiB (default 1) of generated markup to _torvParseChunk in uneven chunks,
+// once with the default hooks and once with counting hooks, and checks that the peak resident
+// memory stays flat. File mode writes a file of N GiB (default
 // 4.25, so that sizes and counts pass 32 bits) into DIR (default /tmp), parses it with
 // torvParserParseFile, and checks that the bytes handed to the divert hook, the transition
 // bytes, the comment dashes the rules drop and the text left at the end add up to the file size,
@@ -142,11 +143,18 @@ bool selfCheck() {
     return checkEvents(tally, block.records) && ok;
 }
 
-bool streamEvents(uint64_t totalBytes) {
-    std::printf("events mode: %" PRIu64 " bytes through _torvParseChunk\n", totalBytes);
+// With the counting hooks every byte is accounted for; with the default hooks (the scanner may
+// then skip what changes nothing) the events are counted all the same.
+bool streamEvents(uint64_t totalBytes, bool countingHooks) {
+    std::printf("events mode, %s hooks: %" PRIu64 " bytes through _torvParseChunk\n",
+                countingHooks ? "counting" : "default", totalBytes);
     Tally tally;
     TorvParserRecord parser;
-    installCounting(&parser, &tally);
+    if (countingHooks) {
+        installCounting(&parser, &tally);
+    } else {
+        torvParserInitialize(&parser, TORV_EXTENSION_NONE, &kCountingHandlers, &tally);
+    }
     const auto start = std::chrono::steady_clock::now();
     uint64_t fed = 0;
     uint64_t records = 0;
@@ -173,7 +181,7 @@ bool streamEvents(uint64_t totalBytes) {
     std::printf("  %.1f s, %.0f MB/s; peak resident %ld KiB after 64 MiB, %ld KiB at the end\n",
                 seconds, static_cast<double>(fed) / seconds / 1e6, residentAfterWarmUp,
                 residentAtEnd);
-    bool ok = check(tally.accountedBytes() == fed, "every byte accounted for");
+    bool ok = !countingHooks || check(tally.accountedBytes() == fed, "every byte accounted for");
     ok &= check(residentAtEnd - residentAfterWarmUp < 2048, "peak resident memory grew < 2 MiB");
     return checkEvents(tally, records) && ok;
 }
@@ -229,7 +237,9 @@ bool parseLargeFile(const std::string &directory, uint64_t totalBytes) {
                 tally.divertBytes, tally.diverts, tally.droppedDashes, tally.leftAtEnd,
                 tally.accountedBytes());
     bool ok = check(result == 1, "torvParserParseFile returned 1");
-    ok &= check(size > UINT32_MAX, "the file is larger than 4 GiB");
+    if (totalBytes > UINT32_MAX) {
+        ok &= check(size > UINT32_MAX, "the file is larger than 4 GiB");
+    }
     ok &= check(tally.accountedBytes() == size, "every byte accounted for");
     return checkEvents(tally, records) && ok;
 }
@@ -258,7 +268,8 @@ int main(int argc, char **argv) {
         }
     }
     bool ok = selfCheck();
-    ok = ok && (eventsBytes == 0 || streamEvents(eventsBytes));
+    ok = ok && (eventsBytes == 0 || streamEvents(eventsBytes, false));
+    ok = ok && (eventsBytes == 0 || streamEvents(eventsBytes, true));
     ok = ok && (fileBytes == 0 || parseLargeFile(directory, fileBytes));
     std::printf("%s\n", ok ? "all checks passed" : "SOME CHECKS FAILED");
     return ok ? 0 : 1;

@@ -1,5 +1,7 @@
-// A sequence of tree edits driven by the input: nodes are made, linked as children and siblings,
-// removed, renamed, given and stripped of attributes, searched, written out and destroyed. A model
+// A sequence of tree edits driven by the input: nodes are made, or taken out of a tree a builder
+// parsed (the parser then parses again and is destroyed, while the nodes live on), linked as
+// children and siblings, removed, renamed, given and stripped of attributes, searched, written
+// out and destroyed. A model
 // of the links, names and attributes follows every edit as the header describes it, and after
 // each one every live node's record must match the model; the sanitizers see every node that is
 // read after being destroyed or never destroyed.
@@ -10,9 +12,11 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <map>
 #include <optional>
 #include <string>
 #include <torv/dom.h>
+#include <torv/parser.h>
 #include <vector>
 
 namespace {
@@ -70,7 +74,7 @@ class Model {
 
     void run() {
         while (!reader_.empty()) {
-            step(reader_.byte() % 16);
+            step(reader_.byte() % 17);
             checkAll();
         }
         destroyEverything();
@@ -155,8 +159,11 @@ class Model {
             case 14:
                 setFlags(pickNode());
                 break;
-            default:
+            case 15:
                 editList();
+                break;
+            default:
+                adoptParsedNodes();
                 break;
         }
     }
@@ -200,6 +207,64 @@ class Model {
         }
         FUZZ_CHECK(node.record != nullptr);
         nodes_.push_back(node);
+    }
+
+    // Takes the children of a builder's document, with their subtrees, into the pool; the parser
+    // then parses again, which destroys the rest of its first tree, and is destroyed.
+    void adoptParsedNodes() {
+        const int32_t type = reader_.below(2) == 0 ? TORV_EXTENSION_XML : TORV_EXTENSION_HTML;
+        const std::string_view markup = reader_.piece(48, '\0');
+        if (liveNodes().size() >= kMostNodes) {
+            return;
+        }
+        TorvParserRecord parser;
+        FUZZ_CHECK(torvParserInitialize(&parser, type, nullptr, nullptr) == 1);
+        torvParserParseString(&parser, markup.data(), static_cast<uint32_t>(markup.size()));
+        DomNodeRecord *document = type == TORV_EXTENSION_XML
+                                      ? torvExtensionXmlGetDocument(&parser)
+                                      : torvExtensionHtmlGetDocument(&parser);
+        FUZZ_CHECK(document != nullptr);
+        while (document->firstChild != nullptr) {
+            DomNodeRecord *child = document->firstChild;
+            domNodeRemoveChild(document, child);
+            adoptSubtree(child);
+        }
+        torvParserParseString(&parser, markup.data(), static_cast<uint32_t>(markup.size()));
+        torvParserDestroy(&parser, 0);
+    }
+
+    void adoptSubtree(DomNodeRecord *root) {
+        std::map<const DomNodeRecord *, int> indexOf;
+        std::vector<DomNodeRecord *> pending{root};
+        while (!pending.empty()) {
+            DomNodeRecord *record = pending.back();
+            pending.pop_back();
+            ModelNode node;
+            node.record = record;
+            node.type = record->nodeType;
+            node.name = record->nodeName != nullptr ? Text(record->nodeName) : Text();
+            node.value = record->nodeValue != nullptr ? Text(record->nodeValue) : Text();
+            for (const DomNodeRecord *a = record->attributes; a != nullptr; a = a->nextSibling) {
+                node.attributes.push_back({a->nodeName, a->nodeValue});
+            }
+            indexOf[record] = static_cast<int>(nodes_.size());
+            nodes_.push_back(node);
+            for (DomNodeRecord *child = record->firstChild; child != nullptr;
+                 child = child->nextSibling) {
+                pending.push_back(child);
+            }
+        }
+        const auto index = [&](const DomNodeRecord *record) {
+            return record != nullptr ? indexOf.at(record) : kNone;
+        };
+        for (const auto &[record, at] : indexOf) {
+            ModelNode &node = nodes_[static_cast<size_t>(at)];
+            node.parent = index(record->parentNode);
+            node.firstChild = index(record->firstChild);
+            node.lastChild = index(record->lastChild);
+            node.previous = index(record->previousSibling);
+            node.next = index(record->nextSibling);
+        }
     }
 
     bool isFree(int index) {
@@ -483,8 +548,10 @@ class Model {
 
     void serialize(int index) {
         DomNodeRecord *node = recordOf(index);
-        FUZZ_CHECK(torv_fuzz::stringMarkup(node) == torv_fuzz::referenceMarkup(node, false));
-        FUZZ_CHECK(torv_fuzz::streamMarkup(node) == torv_fuzz::referenceMarkup(node, true));
+        torv_fuzz::checkSame(torv_fuzz::stringMarkup(node), torv_fuzz::referenceMarkup(node, false),
+                             "string form");
+        torv_fuzz::checkSame(torv_fuzz::streamMarkup(node), torv_fuzz::referenceMarkup(node, true),
+                             "stream form");
         // Appending to a string the caller holds.
         char *text = static_cast<char *>(std::malloc(3));
         FUZZ_CHECK(text != nullptr);
