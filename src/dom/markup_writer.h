@@ -2,19 +2,70 @@
 // stack: it goes down through firstChild and back up through parentNode, stopping at the root.
 #pragma once
 
+#include "byte_copy.h"
+
 #include <cstring>
 #include <torv/dom.h>
 
 namespace torv::dom {
 
-template <typename Sink, size_t N>
-bool putLiteral(Sink &sink, const char (&literal)[N]) {
-    return sink.put(literal, N - 1);
-}
-
+// The sink's write window in locals: runs that fit are copied straight in, with one room check
+// for a whole piece; the sink is only called when the window is full. A false result means the
+// sink could not take the bytes, and writing stops.
 template <typename Sink>
-bool putString(Sink &sink, const char *text) {
-    return sink.put(text, strlen(text));
+class MarkupOut {
+  public:
+    explicit MarkupOut(Sink &sink) : sink_(sink) {
+        sink_.openWindow(out_, limit_);
+        pieceEnd_ = out_;
+    }
+    MarkupOut(const MarkupOut &) = delete;
+    MarkupOut &operator=(const MarkupOut &) = delete;
+    ~MarkupOut() { sink_.close(out_); }
+
+    bool put(const char *bytes, size_t count) {
+        if (count <= room()) {
+            copyBytes(out_, bytes, count);
+            out_ += count;
+            return true;
+        }
+        return sink_.spill(out_, limit_, pieceEnd_, bytes, count);
+    }
+
+    template <size_t N>
+    bool putLiteral(const char (&literal)[N]) {
+        return put(literal, N - 1);
+    }
+
+    // prefix, text and suffix as one piece, checked for room once.
+    template <size_t P, size_t S>
+    bool putFramed(const char (&prefix)[P], const char *text, size_t length,
+                   const char (&suffix)[S]) {
+        if (P - 1 + length + S - 1 <= room()) {
+            copyBytes(out_, prefix, P - 1);
+            copyBytes(out_ + P - 1, text, length);
+            copyBytes(out_ + P - 1 + length, suffix, S - 1);
+            out_ += P - 1 + length + S - 1;
+        } else if (!putLiteral(prefix) || !put(text, length) || !putLiteral(suffix)) {
+            return false;
+        }
+        endPiece();
+        return true;
+    }
+
+    void endPiece() { pieceEnd_ = out_; }
+
+  private:
+    size_t room() const { return static_cast<size_t>(limit_ - out_); }
+
+    Sink &sink_;
+    char *out_;
+    char *limit_;
+    char *pieceEnd_; // where the last whole piece ends
+};
+
+inline size_t lengthOrZero(const char *text) {
+    return text != nullptr ? strlen(text) : 0;
 }
 
 inline const char *entityFor(char special) {
@@ -29,18 +80,19 @@ inline const char *entityFor(char special) {
 }
 
 // Writes text with every byte of `specials` replaced by its character reference.
-template <typename Sink>
-bool putWithEntities(Sink &sink, const char *text, const char *specials) {
+template <typename Out>
+bool putWithEntities(Out &out, const char *text, const char *specials) {
     for (;;) {
         const size_t run = strcspn(text, specials);
-        if (run > 0 && !sink.put(text, run)) {
+        if (run > 0 && !out.put(text, run)) {
             return false;
         }
         text += run;
         if (*text == '\0') {
             return true;
         }
-        if (!putString(sink, entityFor(*text))) {
+        const char *entity = entityFor(*text);
+        if (!out.put(entity, strlen(entity))) {
             return false;
         }
         ++text;
@@ -49,134 +101,143 @@ bool putWithEntities(Sink &sink, const char *text, const char *specials) {
 
 // A name or value inside a tag; an escaped element's must not act as markup. A null name is
 // written as an empty one.
-template <typename Sink>
-bool putTagText(Sink &sink, const char *text, bool escaped) {
+template <typename Out>
+bool putTagText(Out &out, const char *text, bool escaped) {
     if (text == nullptr) {
         return true;
     }
-    return escaped ? putWithEntities(sink, text, "<>") : putString(sink, text);
+    return escaped ? putWithEntities(out, text, "<>") : out.put(text, strlen(text));
 }
 
-// A value is quoted so that it reads back unchanged: double quotes, or single quotes around a
-// value holding a double quote, or double quotes with &quot; when it holds both kinds.
-template <typename Sink>
-bool putAttributeValue(Sink &sink, const char *value, bool escaped) {
-    const size_t beforeDoubleQuote = strcspn(value, "\"");
-    if (value[beforeDoubleQuote] == '\0') {
-        if (!putLiteral(sink, "=\"")) {
-            return false;
-        }
-        const bool bodyWritten =
-            escaped ? putWithEntities(sink, value, "<>") : sink.put(value, beforeDoubleQuote);
-        return bodyWritten && putLiteral(sink, "\"");
-    }
+// A value holding a double quote goes between single quotes, or, holding both kinds, between
+// double quotes with &quot;, so that it reads back unchanged.
+template <typename Out>
+bool putQuotedValue(Out &out, const char *value, bool escaped) {
     if (strchr(value, '\'') == nullptr) {
-        return putLiteral(sink, "='") && putTagText(sink, value, escaped) && putLiteral(sink, "'");
+        return out.putLiteral("='") && putTagText(out, value, escaped) && out.putLiteral("'");
     }
-    return putLiteral(sink, "=\"") && putWithEntities(sink, value, escaped ? "<>\"" : "\"") &&
-           putLiteral(sink, "\"");
+    return out.putLiteral("=\"") && putWithEntities(out, value, escaped ? "<>\"" : "\"") &&
+           out.putLiteral("\"");
 }
 
-template <typename Sink>
-bool putAttributes(Sink &sink, const DomNodeRecord *element) {
+// A non-empty value, between double quotes unless it holds one.
+template <typename Out>
+bool putAttributeValue(Out &out, const char *value, bool escaped) {
+    const size_t length = strlen(value);
+    if (memchr(value, '"', length) != nullptr) {
+        return putQuotedValue(out, value, escaped);
+    }
+    if (!escaped) {
+        return out.putFramed("=\"", value, length, "\"");
+    }
+    return out.putLiteral("=\"") && putWithEntities(out, value, "<>") && out.putLiteral("\"");
+}
+
+template <typename Out>
+bool putAttributes(Out &out, const DomNodeRecord *element) {
     const bool escaped = element->escaped != 0;
     for (const DomNodeRecord *attribute = element->attributes; attribute != nullptr;
          attribute = attribute->nextSibling) {
-        if (!putLiteral(sink, " ") || !putTagText(sink, attribute->nodeName, escaped)) {
+        const char *name = attribute->nodeName;
+        const bool nameWritten =
+            escaped ? out.putLiteral(" ") && putTagText(out, name, true)
+                    : out.putFramed(" ", name != nullptr ? name : "", lengthOrZero(name), "");
+        if (!nameWritten) {
             return false;
         }
-        sink.endPiece();
+        out.endPiece();
         const char *value = attribute->nodeValue;
         if (value != nullptr && *value != '\0') {
-            if (!putAttributeValue(sink, value, escaped)) {
+            if (!putAttributeValue(out, value, escaped)) {
                 return false;
             }
-            sink.endPiece();
+            out.endPiece();
         }
     }
     return true;
 }
 
-template <typename Sink>
-bool putStartTag(Sink &sink, const DomNodeRecord *element) {
+template <typename Out>
+bool putStartTag(Out &out, const DomNodeRecord *element) {
     const bool escaped = element->escaped != 0;
-    const bool opened = escaped ? putLiteral(sink, "&lt;") : putLiteral(sink, "<");
-    if (!opened || !putTagText(sink, element->nodeName, escaped)) {
+    const char *name = element->nodeName;
+    const bool opened =
+        escaped ? out.putLiteral("&lt;") && putTagText(out, name, true)
+                : out.putFramed("<", name != nullptr ? name : "", lengthOrZero(name), "");
+    if (!opened) {
         return false;
     }
-    sink.endPiece();
-    if (!putAttributes(sink, element)) {
+    out.endPiece();
+    if (!putAttributes(out, element)) {
         return false;
     }
     bool ended;
     if (element->firstChild != nullptr) {
-        ended = escaped ? putLiteral(sink, "&gt;") : putLiteral(sink, ">");
+        ended = escaped ? out.putLiteral("&gt;") : out.putLiteral(">");
     } else {
-        ended = escaped ? putLiteral(sink, "/&gt;") : putLiteral(sink, "/>");
+        ended = escaped ? out.putLiteral("/&gt;") : out.putLiteral("/>");
     }
-    sink.endPiece();
+    out.endPiece();
     return ended;
 }
 
-template <typename Sink>
-bool putEndTag(Sink &sink, const DomNodeRecord *element) {
-    const bool escaped = element->escaped != 0;
+template <typename Out>
+bool putEndTag(Out &out, const DomNodeRecord *element) {
+    const char *name = element->nodeName;
+    if (element->escaped == 0) {
+        return out.putFramed("</", name != nullptr ? name : "", lengthOrZero(name), ">");
+    }
     const bool written =
-        escaped ? putLiteral(sink, "&lt;/") && putTagText(sink, element->nodeName, true) &&
-                      putLiteral(sink, "&gt;")
-                : putLiteral(sink, "</") && putTagText(sink, element->nodeName, false) &&
-                      putLiteral(sink, ">");
-    sink.endPiece();
+        out.putLiteral("&lt;/") && putTagText(out, name, true) && out.putLiteral("&gt;");
+    out.endPiece();
     return written;
 }
 
-template <typename Sink>
-bool putComment(Sink &sink, const char *value) {
-    if (value == nullptr || (*value == '\0' && !Sink::kWritesEmptyComments)) {
+template <typename Out>
+bool putComment(Out &out, const char *value, bool writesEmptyComments) {
+    if (value == nullptr || (*value == '\0' && !writesEmptyComments)) {
         return true;
     }
-    const bool written =
-        putLiteral(sink, "<!--") && putString(sink, value) && putLiteral(sink, "-->");
-    sink.endPiece();
-    return written;
+    return out.putFramed("<!--", value, strlen(value), "-->");
 }
 
 // What a node writes before its children.
-template <typename Sink>
-bool putOpening(Sink &sink, const DomNodeRecord *node) {
+template <typename Out>
+bool putOpening(Out &out, const DomNodeRecord *node, bool writesEmptyComments) {
     switch (node->nodeType) {
         case DOM_NODE_TYPE_TEXT:
             if (node->nodeValue != nullptr) {
-                const bool written = putString(sink, node->nodeValue);
-                sink.endPiece();
+                const bool written = out.put(node->nodeValue, strlen(node->nodeValue));
+                out.endPiece();
                 return written;
             }
             return true;
         case DOM_NODE_TYPE_COMMENT:
-            return putComment(sink, node->nodeValue);
+            return putComment(out, node->nodeValue, writesEmptyComments);
         case DOM_NODE_TYPE_ELEMENT:
-            return putStartTag(sink, node);
+            return putStartTag(out, node);
         default:
             return true;
     }
 }
 
 // What a node writes after its children: only an element that had some and may be closed.
-template <typename Sink>
-bool putClosing(Sink &sink, const DomNodeRecord *node) {
+template <typename Out>
+bool putClosing(Out &out, const DomNodeRecord *node) {
     if (node->nodeType != DOM_NODE_TYPE_ELEMENT || node->firstChild == nullptr ||
         node->autoclose != 0) {
         return true;
     }
-    return putEndTag(sink, node);
+    return putEndTag(out, node);
 }
 
 // Writes root and its descendants, not root's following siblings.
 template <typename Sink>
 void writeMarkup(Sink &sink, const DomNodeRecord *root) {
+    MarkupOut<Sink> out(sink);
     const DomNodeRecord *node = root;
     for (;;) {
-        if (!putOpening(sink, node)) {
+        if (!putOpening(out, node, Sink::kWritesEmptyComments)) {
             return;
         }
         if (node->firstChild != nullptr) {
@@ -184,7 +245,7 @@ void writeMarkup(Sink &sink, const DomNodeRecord *root) {
             continue;
         }
         for (;;) {
-            if (!putClosing(sink, node) || node == root) {
+            if (!putClosing(out, node) || node == root) {
                 return;
             }
             if (node->nextSibling != nullptr) {

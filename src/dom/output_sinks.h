@@ -1,5 +1,7 @@
-// Where the serializer's bytes go. A sink takes runs of bytes through put() and is told where
-// each piece of markup ends through endPiece(); put() returning false stops the walk.
+// Where the serializer's bytes go. The writer (markup_writer.h) keeps the sink's write window,
+// the free room from `out` up to `limit`, in locals and copies into it directly; only when a run
+// does not fit does it ask the sink to spill. Pieces of markup end where the writer says, so a
+// string cut short still ends with a whole piece.
 #pragma once
 
 #include "byte_copy.h"
@@ -22,40 +24,41 @@ class StreamSink {
     explicit StreamSink(FILE *stream) : stream_(stream) {}
     StreamSink(const StreamSink &) = delete;
     StreamSink &operator=(const StreamSink &) = delete;
-    ~StreamSink() { flush(); }
 
-    bool put(const char *bytes, size_t count) {
-        if (count > sizeof buffer_ - used_) {
-            flush();
-            if (count > sizeof buffer_ / 2) {
-                fwrite(bytes, 1, count, stream_);
-                return true;
-            }
+    void openWindow(char *&out, char *&limit) {
+        out = buffer_;
+        limit = buffer_ + sizeof buffer_;
+    }
+
+    // Writes what the window holds and then the run; never fails.
+    bool spill(char *&out, char *&, char *&, const char *bytes, size_t count) {
+        flush(out);
+        out = buffer_;
+        if (count > sizeof buffer_ / 2) {
+            fwrite(bytes, 1, count, stream_);
+        } else {
+            copyBytes(out, bytes, count);
+            out += count;
         }
-        copyBytes(buffer_ + used_, bytes, count);
-        used_ += count;
         return true;
     }
 
-    void endPiece() {}
+    void close(char *out) { flush(out); }
 
   private:
-    void flush() {
-        if (used_ > 0) {
-            fwrite(buffer_, 1, used_, stream_);
-            used_ = 0;
+    void flush(const char *out) {
+        if (out > buffer_) {
+            fwrite(buffer_, 1, static_cast<size_t>(out - buffer_), stream_);
         }
     }
 
     FILE *stream_;
-    size_t used_ = 0;
     char buffer_[8192];
 };
 
 // Appends to a caller's malloc'd string whose counter is its length plus one. The block grows
 // geometrically while writing and is cut to the exact size by finish(). When growth fails, or
-// the counter would pass INT32_MAX, the piece being written is dropped and writing stops; a
-// failed put() leaves the string at the last piece's end, so endPiece() after it changes nothing.
+// the counter would pass INT32_MAX, the piece being written is dropped and writing stops.
 class StringSink {
   public:
     static constexpr bool kWritesEmptyComments = false;
@@ -63,21 +66,38 @@ class StringSink {
     StringSink(char *string, int32_t counter)
         : data_(string),
           used_(string != nullptr && counter > 0 ? static_cast<size_t>(counter) - 1 : 0),
-          capacity_(string != nullptr ? used_ + 1 : 0), committed_(used_) {}
+          capacity_(string != nullptr ? used_ + 1 : 0) {}
     StringSink(const StringSink &) = delete;
     StringSink &operator=(const StringSink &) = delete;
 
-    bool put(const char *bytes, size_t count) {
-        if (count >= capacity_ - used_ && !grow(count)) {
-            used_ = committed_;
+    // The room behind the string, keeping one byte for the NUL.
+    void openWindow(char *&out, char *&limit) {
+        out = data_ != nullptr ? data_ + used_ : nullptr;
+        limit = data_ != nullptr ? data_ + capacity_ - 1 : nullptr;
+    }
+
+    // Grows the block so that the run fits and copies it; the window and the piece end move
+    // with the block. On failure the string is cut back to the piece end.
+    bool spill(char *&out, char *&limit, char *&pieceEnd, const char *bytes, size_t count) {
+        const size_t used = data_ != nullptr ? static_cast<size_t>(out - data_) : 0;
+        const size_t committed = data_ != nullptr ? static_cast<size_t>(pieceEnd - data_) : 0;
+        if (!grow(used, count)) {
+            out = data_ != nullptr ? data_ + committed : nullptr;
             return false;
         }
-        copyBytes(data_ + used_, bytes, count);
-        used_ += count;
+        out = data_ + used;
+        limit = data_ + capacity_ - 1;
+        pieceEnd = data_ + committed;
+        copyBytes(out, bytes, count);
+        out += count;
         return true;
     }
 
-    void endPiece() { committed_ = used_; }
+    void close(char *out) {
+        if (data_ != nullptr) {
+            used_ = static_cast<size_t>(out - data_);
+        }
+    }
 
     // Terminates and trims the string and hands it back with its counter.
     void finish(char **string, int32_t *counter) {
@@ -100,12 +120,12 @@ class StringSink {
     static constexpr size_t kMaxLength = INT32_MAX - 1; // the counter is the length plus one
     static constexpr size_t kMinCapacity = 256;
 
-    // Room for count more bytes and the NUL.
-    bool grow(size_t count) {
-        if (count > kMaxLength - used_) {
+    // Room for count more bytes behind `used` and the NUL.
+    bool grow(size_t used, size_t count) {
+        if (count > kMaxLength - used) {
             return false;
         }
-        const size_t needed = used_ + count + 1;
+        const size_t needed = used + count + 1;
         size_t capacity = capacity_ < kMinCapacity ? kMinCapacity : capacity_ * 2;
         if (capacity > kMaxLength + 1) {
             capacity = kMaxLength + 1;
@@ -123,9 +143,8 @@ class StringSink {
     }
 
     char *data_;
-    size_t used_;      // string length, not counting the NUL
-    size_t capacity_;  // block size; 0 while there is no block
-    size_t committed_; // length at the end of the last whole piece
+    size_t used_;     // string length, not counting the NUL; up to date after close()
+    size_t capacity_; // block size; 0 while there is no block
 };
 
 } // namespace torv::dom
