@@ -245,7 +245,9 @@ TORV_API void _torvParserAppendBuffer(TorvParserRecord *parser, const char *byte
 /* ---- Event dispatcher -------------------------------------------------- */
 
 /* The default divert hook: turns a state transition and its text into
- * handler calls (text, element begin/end, attribute, comment). */
+ * handler calls (text, element begin/end, attribute, comment). Text lost to a
+ * failed allocation, and a saved name that is missing (a parse that began
+ * inside a tag, or a copy that found no memory), are delivered as "". */
 TORV_API void _torvOnDivert(TorvParserRecord *parser, int32_t nextState, uint32_t oldFlags,
                             uint32_t newFlags, char *text, uint32_t length);
 
@@ -265,7 +267,10 @@ TORV_API void torvExtensionXmlDestroy(TorvParserRecord *parser, XmlBuilderRecord
 /* Handlers, installed by torvExtensionXmlNew; they find the record through the
  * parser's extension field and ignore context. Events that arrive before any
  * initialize (a caller feeding _torvParseChunk to a fresh parser) start a
- * document as initialize would. Without a record they do nothing. */
+ * document as initialize would. Without a record they do nothing. A node that
+ * finds no memory is left out (an element's content then goes to the node
+ * that would have held it, and its end tag closes that one), so the tree
+ * loses parts but stays well linked. */
 /* Destroys the previous document and starts a new, empty one. */
 TORV_API void torvExtensionXmlInitialize(TorvParserRecord *parser, void *context);
 /* Does nothing. */
@@ -319,7 +324,9 @@ TORV_API HtmlBuilderRecord *torvExtensionHtmlNew(TorvParserRecord *parser);
 TORV_API void torvExtensionHtmlDestroy(TorvParserRecord *parser, HtmlBuilderRecord *record);
 /* Handlers, installed by torvExtensionHtmlNew; context is the builder record
  * (null: they do nothing). Events that arrive before any initialize start a
- * document as initialize would. */
+ * document as initialize would. A node or attribute that finds no memory is
+ * left out (an element's content then goes to the node that would have held
+ * it), so the tree loses parts but stays well linked. */
 /* Destroys the previous document, starts a new one, clears the skip mark. */
 TORV_API void torvExtensionHtmlInitialize(TorvParserRecord *parser, void *context);
 /* Does nothing. */

@@ -52,7 +52,8 @@ TORV_API void variantSet(uint32_t type, const void *data, uint32_t size, void *t
  * sign-extended (signed types) or zero-extended. STRING: the address of text
  * itself (borrowed). FLOAT, DOUBLE, BINARY: the address of a new
  * VariantRecord that the caller releases with variantFree (0 when memory is
- * short). A null text or an unassigned type gives 0. */
+ * short; a BINARY record whose decoded bytes find no memory comes with null
+ * data and size 0). A null text or an unassigned type gives 0. */
 TORV_API intptr_t variantGet(uint32_t type, const char *text);
 
 /* Releases a record from variantGet and its data; null does nothing. */
