@@ -35,6 +35,24 @@ const char kVaried[] = "<?xml version='1.0'?><!DOCTYPE html><html><body class=ma
                        "<a href='q\"r' title=\"both ' and &quot;\">link</a><x/y z/><e f = g>h</e>"
                        "<script>if (a < b) {}</script></body></html>tail";
 
+// The document the parses take: long enough that the builders need more than one block of
+// nodes and the collected text grows several times.
+const std::string &variedDocument() {
+    static const std::string document = [] {
+        std::string repeated;
+        for (int copy = 0; copy < 40; ++copy) {
+            repeated += kVaried;
+        }
+        return repeated;
+    }();
+    return document;
+}
+
+void parseVaried(TorvParserRecord *parser) {
+    const std::string &document = variedDocument();
+    torvParserParseString(parser, document.data(), static_cast<uint32_t>(document.size()));
+}
+
 const char *const kAllowed[] = {"html", "body", "p", "b", "i", "ul", "li", nullptr};
 
 // Runs the task with allocation 1, 2, ... failing until a run reaches no failure; each run must
@@ -74,7 +92,7 @@ void setUp(TorvParserRecord *parser, const Builder &builder) {
                                 reinterpret_cast<intptr_t>(kAllowed));
 }
 
-// Every piece of text that a parse of kVaried collects between two state transitions.
+// Every piece of text that a parse of the varied document collects between two transitions.
 std::set<std::string> collectedPieces() {
     std::set<std::string> pieces;
     TorvParserRecord parser;
@@ -82,18 +100,18 @@ std::set<std::string> collectedPieces() {
     parser.onDivert = [](TorvParserRecord *p, int32_t, uint32_t, uint32_t, char *text, uint32_t) {
         static_cast<std::set<std::string> *>(p->userContext)->insert(text != nullptr ? text : "");
     };
-    torvParserParseString(&parser, kVaried, sizeof kVaried - 1);
+    parseVaried(&parser);
     torvParserDestroy(&parser, 0);
     return pieces;
 }
 
-// A parser that parsed kVaried with nothing failing; it owns the tree.
+// A parser that parsed the varied document with nothing failing; it owns the tree.
 class ParsedDocument {
   public:
     explicit ParsedDocument(const Builder &builder) : type_(builder.type) {
         torvParserInitialize(&parser_, builder.type, nullptr, nullptr);
         setUp(&parser_, builder);
-        torvParserParseString(&parser_, kVaried, sizeof kVaried - 1);
+        parseVaried(&parser_);
     }
     ~ParsedDocument() { torvParserDestroy(&parser_, 0); }
     ParsedDocument(const ParsedDocument &) = delete;
@@ -125,7 +143,7 @@ TEST(AllocationSweep, ParsingWithEitherBuilder) {
             const int32_t initialized =
                 torvParserInitialize(&parser, builder.type, nullptr, nullptr);
             setUp(&parser, builder);
-            torvParserParseString(&parser, kVaried, sizeof kVaried - 1);
+            parseVaried(&parser);
             FailingAllocator::disarm();
             const bool failed = FailingAllocator::failureHappened();
 
