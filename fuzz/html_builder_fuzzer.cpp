@@ -1,10 +1,12 @@
 // The HTML builder with options and an allow-list taken from the input. The tree must be well
-// linked and obey the options; the stream, file and string forms must write exactly what an
-// independent writer makes of the tree (the string form without empty comments).
+// linked, obey the options and equal what a plain re-statement of the builder makes; the stream,
+// file and string forms must write exactly what an independent writer makes of the tree (the
+// string form without empty comments).
 //
 // Input: an options byte (bits 0-4 the option bits; bit 7 set: an allow-list follows as one line
 // of comma-separated names), then markup.
 #include "fuzz_support.h"
+#include "reference_builders.h"
 
 #include <cstring>
 #include <string>
@@ -133,15 +135,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     FUZZ_CHECK(document->attributes == nullptr || (options & TORV_HTML_IGNORE_ELEMENTS) == 0);
     torv_fuzz::checkTreeLinks(document);
     checkTreeObeysOptions(document, options, allowed);
+    torv_fuzz::ReferenceBuilder reference(TORV_EXTENSION_HTML, options, allowed);
+    torv_fuzz::checkSameTree(document, reference.parse(markup));
 
     const std::string expectedStream = torv_fuzz::referenceMarkup(document, true);
     FUZZ_CHECK(torv_fuzz::streamMarkup(document) == expectedStream);
     FUZZ_CHECK(torv_fuzz::fileMarkup(document) == expectedStream);
     FUZZ_CHECK(torv_fuzz::stringMarkup(document) == torv_fuzz::referenceMarkup(document, false));
 
-    // A second parse replaces the tree; destroying the parser releases it.
+    // A second parse, which goes on from the state where the first ended, replaces the tree;
+    // destroying the parser releases it.
     FUZZ_CHECK(torvParserParseString(parser, markup.data(), static_cast<uint32_t>(markup.size())) ==
                1);
+    torv_fuzz::checkSameTree(torvExtensionHtmlGetDocument(parser), reference.parse(markup));
     FUZZ_CHECK(torv_fuzz::stringMarkup(torvExtensionHtmlGetDocument(parser)) ==
                torv_fuzz::referenceMarkup(torvExtensionHtmlGetDocument(parser), false));
     torvParserDestroy(parser, 1);

@@ -1,5 +1,6 @@
-// The XML builder, the string form and the XML builder again: the second tree must hold what the
-// markup of the first can carry.
+// The XML builder, the string form and the XML builder again: the first tree must equal what a
+// plain re-statement of the builder makes, and the second must hold what the markup of the first
+// can carry.
 //
 // What markup cannot carry, and how the comparison allows for it:
 // - Texts: two texts with nothing written between them read back as one, and an empty text
@@ -21,6 +22,7 @@
 //   turns self-closing), an attribute with an empty name and no value (written as a lone blank).
 //   A tree holding any of them is not compared at all.
 #include "fuzz_support.h"
+#include "reference_builders.h"
 
 #include <cstring>
 #include <string>
@@ -159,7 +161,9 @@ void withTree(std::string_view markup, Use use) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     const std::string_view input(reinterpret_cast<const char *>(data), size);
-    withTree(input, [](DomNodeRecord *first) {
+    withTree(input, [&](DomNodeRecord *first) {
+        torv_fuzz::ReferenceBuilder reference(TORV_EXTENSION_XML, 0, nullptr);
+        torv_fuzz::checkSameTree(first, reference.parse(input));
         const std::string written = torv_fuzz::stringMarkup(first);
         FUZZ_CHECK(written == torv_fuzz::referenceMarkup(first, false));
         const Flattening expected = flatten(first);
