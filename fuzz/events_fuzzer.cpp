@@ -1,6 +1,7 @@
 // Events mode: every handler and both hooks record their calls. The same input scanned as one
 // chunk, as random chunks, and as random chunks through a caller's copy of the rule tables (which
-// the scanner must treat like any foreign table) gives the same calls and leaves the same state.
+// the scanner must treat like any foreign table) gives the same calls and leaves the same state;
+// so does a scan with one or both hooks left at their defaults, as far as the rest can see.
 //
 // Input: a byte choosing the largest chunk (1 to 128 bytes), a byte seeding the cuts, markup.
 #include "fuzz_support.h"
@@ -14,10 +15,12 @@ namespace {
 
 using torv_fuzz::ByteReader;
 
-// Every call in order, and the handler calls alone; arguments are length-prefixed, so any bytes
-// they hold cannot be mistaken for the log's own structure.
+// Every call in order, the calls but for the state-change hook's, and the handler calls alone;
+// arguments are length-prefixed, so any bytes they hold cannot be mistaken for the log's own
+// structure.
 struct Log {
     std::string calls;
+    std::string callsButStateChanges;
     std::string handlerCalls;
 
     static void append(std::string &line, const char *kind,
@@ -38,13 +41,20 @@ struct Log {
         return line;
     }
 
-    void addHook(const char *kind, std::initializer_list<std::string_view> arguments) {
-        append(calls, kind, arguments);
+    void addStateChange(std::initializer_list<std::string_view> arguments) {
+        append(calls, "state", arguments);
+    }
+
+    void addDivert(std::initializer_list<std::string_view> arguments) {
+        const size_t start = calls.size();
+        append(calls, "divert", arguments);
+        callsButStateChanges.append(calls, start);
     }
 
     void add(const char *kind, std::initializer_list<std::string_view> arguments) {
         const size_t start = calls.size();
         append(calls, kind, arguments);
+        callsButStateChanges.append(calls, start);
         handlerCalls.append(calls, start);
     }
 };
@@ -91,7 +101,7 @@ std::string number(uint64_t value) {
 
 void recordStateChange(TorvParserRecord *parser, uint32_t oldFlags, uint32_t newFlags) {
     FUZZ_CHECK(parser->flags == newFlags);
-    logOf(parser->userContext).addHook("state", {number(oldFlags), number(newFlags)});
+    logOf(parser->userContext).addStateChange({number(oldFlags), number(newFlags)});
 }
 
 // The text is terminated after exactly length bytes, and null only when nothing was collected.
@@ -103,8 +113,8 @@ void recordDivert(TorvParserRecord *parser, int32_t nextState, uint32_t oldFlags
     FUZZ_CHECK(text == nullptr || text[length] == '\0');
     const std::string_view bytes = text != nullptr ? std::string_view(text, length) : "(null)";
     logOf(parser->userContext)
-        .addHook("divert", {number(static_cast<uint32_t>(nextState)), number(oldFlags),
-                            number(newFlags), bytes});
+        .addDivert(
+            {number(static_cast<uint32_t>(nextState)), number(oldFlags), number(newFlags), bytes});
     _torvOnDivert(parser, nextState, oldFlags, newFlags, text, length);
 }
 
@@ -143,17 +153,26 @@ struct Scan {
     std::string finalState;
 };
 
+// Which hooks record; the others stay the defaults, which the scanner may skip where calling them
+// would change nothing.
+enum class Hooks { both, divertOnly, none };
+
 // Scans the markup in chunks cut by the generator (none when maxChunk is 0), then lets an empty
 // parse release what the record owns.
-Scan scan(std::string_view markup, size_t maxChunk, unsigned seed, CopiedTables *tables) {
+Scan scan(std::string_view markup, size_t maxChunk, unsigned seed, CopiedTables *tables,
+          Hooks hooks = Hooks::both) {
     Scan result;
     TorvParserRecord parser;
     torvParserInitialize(&parser, TORV_EXTENSION_NONE, &kRecordingHandlers, &result.log);
     if (tables != nullptr) {
         tables->install(&parser);
     }
-    parser.onStateChange = recordStateChange;
-    parser.onDivert = recordDivert;
+    if (hooks == Hooks::both) {
+        parser.onStateChange = recordStateChange;
+    }
+    if (hooks != Hooks::none) {
+        parser.onDivert = recordDivert;
+    }
     std::minstd_rand random(seed);
     size_t at = 0;
     while (at < markup.size()) {
@@ -191,6 +210,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     const Scan foreign = scan(markup, maxChunk, seed + 1, &tables);
     FUZZ_CHECK(whole.log.calls == foreign.log.calls);
     FUZZ_CHECK(whole.finalState == foreign.finalState);
+
+    // With default hooks the shipped tables may take the scanner's short cuts; what the recording
+    // hooks and handlers see must not change.
+    for (const Hooks hooks : {Hooks::divertOnly, Hooks::none}) {
+        for (const size_t chunk : {size_t{0}, maxChunk}) {
+            const Scan fast = scan(markup, chunk, seed + 2, nullptr, hooks);
+            FUZZ_CHECK(hooks == Hooks::none ||
+                       fast.log.callsButStateChanges == foreign.log.callsButStateChanges);
+            FUZZ_CHECK(fast.log.handlerCalls == foreign.log.handlerCalls);
+            FUZZ_CHECK(fast.finalState == foreign.finalState);
+        }
+    }
 
     // The driver frames the same scan with initialize and deinitialize and releases everything.
     Log driven;
