@@ -3,6 +3,7 @@
 #include "names.h"
 #include "node_storage.h"
 
+#include <cstring>
 #include <torv/dom.h>
 
 namespace {
@@ -41,7 +42,10 @@ void torv::dom::setAttribute(DomNodeRecord *element, const char *name, const cha
         domNodeSetValue(existing, value);
         return;
     }
-    DomNodeRecord *attribute = newNodeRecord(DOM_NODE_TYPE_ATTRIBUTE, name, value, arena);
+    DomNodeRecord *attribute =
+        arena != nullptr ? newCarvedNodeRecord(arena, DOM_NODE_TYPE_ATTRIBUTE, FixedName::kNone,
+                                               name, strlen(name) + 1, value, strlen(value) + 1)
+                         : newNodeRecord(DOM_NODE_TYPE_ATTRIBUTE, name, value);
     if (attribute == nullptr) {
         return;
     }

@@ -3,15 +3,10 @@
 
 #include <atomic>
 #include <cstdlib>
+#include <cstring>
 
 namespace torv::dom {
 namespace {
-
-// Heads every chunk; 8 bytes, so the blocks behind it stay 8-aligned.
-struct ChunkHead {
-    uint32_t references;
-    uint32_t unused;
-};
 
 // A new chunk holds this many references, far more than it can hold records. Carving a record
 // takes one of them without touching the shared count, and the arena gives back the ones it did
@@ -20,6 +15,8 @@ constexpr uint32_t kUnclaimed = 1U << 30;
 constexpr size_t kFirstChunkSize = 4096;
 constexpr size_t kLargestChunkSize = 64 * 1024;
 
+} // namespace
+
 bool startChunk(NodeArena *arena) {
     const size_t size = arena->nextChunkSize != 0 ? arena->nextChunkSize : kFirstChunkSize;
     releaseArena(arena);
@@ -27,21 +24,16 @@ bool startChunk(NodeArena *arena) {
     if (chunk == nullptr) {
         return false;
     }
-    reinterpret_cast<ChunkHead *>(chunk)->references = kUnclaimed;
+    auto *head = reinterpret_cast<ChunkHead *>(chunk);
+    head->references = kUnclaimed;
+    head->size = static_cast<uint32_t>(size);
+    char *names = chunk + size - sizeof kFixedNames;
+    memcpy(names, kFixedNames, sizeof kFixedNames);
     arena->chunk = chunk;
     arena->next = chunk + sizeof(ChunkHead);
-    arena->end = chunk + size;
+    arena->tail = names;
     arena->nextChunkSize = static_cast<uint32_t>(size < kLargestChunkSize ? size * 2 : size);
     return true;
-}
-
-} // namespace
-
-void *carveFromNewChunk(NodeArena *arena, size_t size, uint32_t *chunkOffset) {
-    if (!startChunk(arena)) {
-        return nullptr;
-    }
-    return carveFromArena(arena, size, chunkOffset);
 }
 
 void releaseArena(NodeArena *arena) {
@@ -50,7 +42,7 @@ void releaseArena(NodeArena *arena) {
     }
     arena->chunk = nullptr;
     arena->next = nullptr;
-    arena->end = nullptr;
+    arena->tail = nullptr;
     arena->carved = 0;
 }
 

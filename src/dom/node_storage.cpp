@@ -1,4 +1,4 @@
-// Node records with a header and their constructor's strings in one block.
+// Node records in blocks of their own, with their constructor's strings behind them.
 #include "node_storage.h"
 
 #include <cstdlib>
@@ -25,23 +25,21 @@ char *separateCopy(const char *text, size_t size, bool *failed) {
 
 } // namespace
 
-DomNodeRecord *newNodeRecordElsewhere(int32_t nodeType, const char *name, size_t nameSize,
-                                      const char *value, size_t valueSize, NodeArena *arena) {
+DomNodeRecord *newOwnNodeRecord(int32_t nodeType, const char *name, size_t nameSize,
+                                const char *value, size_t valueSize) {
     const bool shared = nameSize <= kMaxSharedBytes && valueSize <= kMaxSharedBytes - nameSize;
     const size_t sharedBytes = shared ? nameSize + valueSize : 0;
-    const size_t size = sizeof(NodeHeader) + sizeof(DomNodeRecord) + sharedBytes;
-    const size_t carvedSize = (size + 7) & ~size_t{7};
-    uint32_t chunkOffset = 0;
-    void *block = arena != nullptr && fitsArena(carvedSize)
-                      ? carveFromArena(arena, carvedSize, &chunkOffset)
-                      : malloc(size);
+    auto *block = static_cast<char *>(malloc(kRecordBlockSize + sharedBytes));
     if (block == nullptr) {
         return nullptr;
     }
+    DomNodeRecord *node = startRecord(block, 0, static_cast<uint32_t>(sharedBytes), nodeType);
     if (shared) {
-        return fillNodeBlock(block, chunkOffset, nodeType, name, nameSize, value, valueSize);
+        char *strings = reinterpret_cast<char *>(node + 1);
+        placeString(&node->nodeName, name, nameSize, &strings);
+        placeString(&node->nodeValue, value, valueSize, &strings);
+        return node;
     }
-    DomNodeRecord *node = fillNodeBlock(block, chunkOffset, nodeType, nullptr, 0, nullptr, 0);
     bool failed = false;
     node->nodeName = separateCopy(name, nameSize, &failed);
     node->nodeValue = separateCopy(value, valueSize, &failed);

@@ -51,23 +51,23 @@ void releaseRecordWithArena(Record *record) {
 
 // The node constructors of the tree, taking their records from the arena.
 inline DomNodeRecord *newDocument(NodeArena *arena) {
-    return dom::newSizedNodeRecord(DOM_NODE_TYPE_DOCUMENT, "#document", sizeof "#document", nullptr,
-                                   0, arena);
+    return dom::newCarvedNodeRecord(arena, DOM_NODE_TYPE_DOCUMENT, dom::FixedName::kDocument,
+                                    "#document", sizeof "#document", nullptr, 0);
 }
 
 inline DomNodeRecord *newElement(NodeArena *arena, const char *name) {
-    return dom::newSizedNodeRecord(DOM_NODE_TYPE_ELEMENT, name, strlen(name) + 1, nullptr, 0,
-                                   arena);
+    return dom::newCarvedNodeRecord(arena, DOM_NODE_TYPE_ELEMENT, dom::FixedName::kNone, name,
+                                    strlen(name) + 1, nullptr, 0);
 }
 
 inline DomNodeRecord *newText(NodeArena *arena, const char *text) {
-    return dom::newSizedNodeRecord(DOM_NODE_TYPE_TEXT, "#text", sizeof "#text", text,
-                                   strlen(text) + 1, arena);
+    return dom::newCarvedNodeRecord(arena, DOM_NODE_TYPE_TEXT, dom::FixedName::kText, "#text",
+                                    sizeof "#text", text, strlen(text) + 1);
 }
 
 inline DomNodeRecord *newComment(NodeArena *arena, const char *text) {
-    return dom::newSizedNodeRecord(DOM_NODE_TYPE_COMMENT, "#comment", sizeof "#comment", text,
-                                   strlen(text) + 1, arena);
+    return dom::newCarvedNodeRecord(arena, DOM_NODE_TYPE_COMMENT, dom::FixedName::kComment,
+                                    "#comment", sizeof "#comment", text, strlen(text) + 1);
 }
 
 // Makes sure a document exists, so that events fed to a parser that was never started by a
