@@ -8,8 +8,8 @@
 
 namespace torv::parser::dispatch {
 
-void saveName(char **slot, const char *name) {
-    const size_t size = std::strlen(name) + 1;
+void saveName(char **slot, const char *name, size_t length) {
+    const size_t size = (length != kUnknownLength ? length : std::strlen(name)) + 1;
     char *block = *slot;
     if (block == nullptr || usableBytesOfString(block) < size) {
         char *grown = static_cast<char *>(std::realloc(block, size));
@@ -30,7 +30,9 @@ extern "C" {
 
 void _torvOnDivert(TorvParserRecord *parser, int32_t nextState, uint32_t oldFlags, uint32_t,
                    char *text, uint32_t) {
-    torv::parser::dispatch::dispatchTransition(parser, nextState, oldFlags, text);
+    // The length is the caller's word only: the text is counted where its length matters.
+    torv::parser::dispatch::dispatchTransition(parser, nextState, oldFlags, text,
+                                               torv::parser::dispatch::kUnknownLength);
 }
 
 } // extern "C"

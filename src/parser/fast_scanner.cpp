@@ -7,6 +7,8 @@
 #include "shipped_rules.h"
 #include "text_collector.h"
 
+#include <utility>
+
 namespace torv::parser {
 namespace {
 
@@ -56,75 +58,151 @@ uint32_t stateToGoOnIn(const TorvParserRecord &parser) {
     return state != kNoState && rowAsShipped(state) ? state : kNoState;
 }
 
-// The next byte at or after at whose step does something, or end.
-const uint8_t *nextStep(const ModePlan &mode, const uint8_t *at, const uint8_t *end) {
-    switch (mode.stopByteCount) {
-        case 1:
-            return findAnyOf<1>(at, end, mode.stopPatterns);
-        case 2:
-            return findAnyOf<2>(at, end, mode.stopPatterns);
-        case 3:
-            return findAnyOf<3>(at, end, mode.stopPatterns);
-        case 4:
-            return findAnyOf<4>(at, end, mode.stopPatterns);
-        case 5:
-            return findAnyOf<5>(at, end, mode.stopPatterns);
-        case 6:
-            return findAnyOf<6>(at, end, mode.stopPatterns);
-        case 7:
-            return findAnyOf<7>(at, end, mode.stopPatterns);
-        case 8:
-            return findAnyOf<8>(at, end, mode.stopPatterns);
-        default:
-            while (at < end && mode.step[*at] == kNothingToDo) {
-                ++at;
+template <int Count, bool WithLow>
+TORV_INLINE_ALWAYS const uint8_t *findStopOf(const ModePlan &mode, const uint8_t *at,
+                                             const uint8_t *end) {
+    return findStop<Count, WithLow, kLowByteCeiling>(at, end, mode.stopPatterns);
+}
+
+// The next byte at or after at whose step does something, or end. A low byte found with the
+// stop bytes may have no step; the search then goes on after it.
+TORV_INLINE_ALWAYS const uint8_t *nextStep(const ModePlan &mode, const uint8_t *at,
+                                           const uint8_t *end) {
+    if (mode.finder == kFindStopBytes) {
+        switch (mode.stopByteCount) {
+            case 1:
+                return findStopOf<1, false>(mode, at, end);
+            case 2:
+                return findStopOf<2, false>(mode, at, end);
+            case 3:
+                return findStopOf<3, false>(mode, at, end);
+            case 4:
+                return findStopOf<4, false>(mode, at, end);
+            case 5:
+                return findStopOf<5, false>(mode, at, end);
+            case 6:
+                return findStopOf<6, false>(mode, at, end);
+            case 7:
+                return findStopOf<7, false>(mode, at, end);
+            default:
+                return findStopOf<8, false>(mode, at, end);
+        }
+    }
+    if (mode.finder == kFindStopAndLowBytes) {
+        for (;; ++at) {
+            switch (mode.stopByteCount) {
+                case 0:
+                    at = findStopOf<0, true>(mode, at, end);
+                    break;
+                case 1:
+                    at = findStopOf<1, true>(mode, at, end);
+                    break;
+                case 2:
+                    at = findStopOf<2, true>(mode, at, end);
+                    break;
+                case 3:
+                    at = findStopOf<3, true>(mode, at, end);
+                    break;
+                default:
+                    at = findStopOf<4, true>(mode, at, end);
+                    break;
             }
-            return at;
+            if (at == end || mode.step[*at] != kNothingToDo) {
+                return at;
+            }
+        }
     }
+    while (at < end && mode.step[*at] == kNothingToDo) {
+        ++at;
+    }
+    return at;
 }
 
-// Moves the record into state Next by the rule row and hands the collected text over. Returns the
-// mode to go on in, or kNoState when the hook changed the record so that the plan no longer
-// holds. Of the shared rows only the one the scanner now reads matters until the next transition.
+// What the scanning loop keeps from one byte to the next; it never leaves the scanning function,
+// so its fields can live in registers.
+struct Scan {
+    TorvParserRecord *parser;
+    TextCollector text;
+    const uint8_t *at;
+    const uint8_t *end;
+    const uint8_t *runStart; // kept bytes from here on are not yet collected
+    uint32_t flags;          // as the last transition left them; the mode tells the rest
+};
+
+// Whether, after the hook of a transition into state Next, the record is as the scanner left it
+// but for the text: then the plan goes on as planned. Tested all at once, as it nearly always
+// holds.
 template <int32_t Next>
-uint32_t transitTo(TorvParserRecord *parser, TextCollector &text, const ModePlan &leaving,
-                   uint32_t row, uint32_t oldFlags, uint32_t newFlags) {
-    TorvStateRow *entered = &torvStateTable[Next];
-    parser->flags = newFlags;
-    parser->currentState = entered;
-    text.handOver(Next, oldFlags);
-    const bool asLeft =
-        parser->currentState == entered && scansLikeShippedTables(*parser) && rowAsShipped(Next);
-    if (asLeft && parser->flags == newFlags && (newFlags & kPlan.openBits[row]) == 0) {
-        return leaving.entered[row];
-    }
-    const uint32_t now = asLeft ? static_cast<uint32_t>(Next) : stateToGoOnIn(*parser);
-    return now != kNoState ? modeOf(kPlan.states[now], parser->flags) : kNoState;
+TORV_INLINE_ALWAYS bool leftAsPlanned(const TorvParserRecord &parser, uint32_t flags) {
+    const TorvStateRow &shipped = kIndex.rows[Next];
+    const TorvStateRow &row = torvStateTable[Next];
+    const TorvRuleRow *first = torvStateTableRules + (shipped.firstRule - kShippedRules);
+    return (parser.currentState == &torvStateTable[Next]) & (parser.flags == flags) &
+           (row.firstRule == first) & (row.ruleCount == shipped.ruleCount) &
+           scansLikeShippedTables(parser);
 }
 
-uint32_t transit(TorvParserRecord *parser, TextCollector &text, const ModePlan &leaving,
-                 uint32_t row, uint32_t oldFlags, uint32_t newFlags) {
-    static_assert(kPlanStateCount == 6, "one case per state");
-    switch (kShippedRules[row].nextState) {
-        case 0:
-            return transitTo<0>(parser, text, leaving, row, oldFlags, newFlags);
-        case 1:
-            return transitTo<1>(parser, text, leaving, row, oldFlags, newFlags);
-        case 2:
-            return transitTo<2>(parser, text, leaving, row, oldFlags, newFlags);
-        case 3:
-            return transitTo<3>(parser, text, leaving, row, oldFlags, newFlags);
-        case 4:
-            return transitTo<4>(parser, text, leaving, row, oldFlags, newFlags);
-        default:
-            return transitTo<5>(parser, text, leaving, row, oldFlags, newFlags);
+// The transition by rule row Row out of a mode: the record moves into the row's target state
+// and the collected text is handed over. Returns the mode to go on in, or kNoState when the hook
+// changed the record so that the plan no longer holds. Of the shared rows only the one the
+// scanner now reads matters until the next transition.
+template <uint32_t Row>
+TORV_INLINE_ALWAYS uint32_t transitBy(Scan &scan, const ModePlan &leaving) {
+    constexpr const TorvRuleRow &kRule = kShippedRules[Row];
+    constexpr int32_t kNext = kRule.nextState;
+    const uint32_t oldFlags = flagsIn(leaving, scan.flags);
+    const uint32_t newFlags =
+        (kRule.action & TORV_ACTION_FLAGS) != 0 ? flagsAfter(kRule, oldFlags) : oldFlags;
+    scan.text.append(scan.runStart, scan.at);
+    scan.runStart = ++scan.at;
+    TorvParserRecord *parser = scan.parser;
+    parser->flags = newFlags;
+    parser->currentState = &torvStateTable[kNext];
+    const bool othersRan = scan.text.handOver(kNext, oldFlags);
+    if (!othersRan || leftAsPlanned<kNext>(*parser, newFlags)) {
+        scan.flags = newFlags;
+        if ((newFlags & kPlan.openBits[Row]) == 0) {
+            return leaving.entered[Row];
+        }
+        return modeOf(kPlan.states[kNext], newFlags);
     }
+    const uint32_t state = stateToGoOnIn(*parser);
+    scan.flags = parser->flags;
+    return state != kNoState ? modeOf(kPlan.states[state], scan.flags) : kNoState;
+}
+
+constexpr bool isTransition(uint32_t row) {
+    return row < kShippedRuleCount && (kShippedRules[row].action & TORV_ACTION_TRANSITION) != 0 &&
+           targetExists(kShippedRules[row], kPlanStateCount);
+}
+
+template <uint32_t Row>
+TORV_INLINE_ALWAYS bool transitIfRow(uint32_t row, Scan &scan, const ModePlan &leaving,
+                                     uint32_t &mode) {
+    if constexpr (isTransition(Row)) {
+        if (row == Row) {
+            mode = transitBy<Row>(scan, leaving);
+            return true;
+        }
+    }
+    return false;
+}
+
+// The transition by whichever rule row a step names; the rows are tried as one switch.
+template <uint32_t... Rows>
+TORV_INLINE_ALWAYS uint32_t transitByRow(uint32_t row, Scan &scan, const ModePlan &leaving,
+                                         std::integer_sequence<uint32_t, Rows...>) {
+    uint32_t mode = kNoState;
+    (transitIfRow<Rows>(row, scan, leaving, mode) || ...);
+    return mode;
 }
 
 } // namespace
 
 bool scansWithShippedTables(const TorvParserRecord &parser) {
-    if (!scansLikeShippedTables(parser) || parser.ruleTable != torvStateTableRules ||
+    // A buffer without text would be shown as it is; the fast scanner shows text only.
+    const bool textOrNone = parser.textBuffer == nullptr || parser.textLength > 0;
+    if (!textOrNone || !scansLikeShippedTables(parser) || parser.ruleTable != torvStateTableRules ||
         parser.ruleCount != kShippedRuleCount || shippedStateOf(parser.currentState) == kNoState) {
         return false;
     }
@@ -137,51 +215,44 @@ bool scansWithShippedTables(const TorvParserRecord &parser) {
 }
 
 void scanWithShippedTables(TorvParserRecord *parser, const char *chunk, uint32_t count) {
-    TextCollector text(parser);
-    const uint8_t *at = reinterpret_cast<const uint8_t *>(chunk);
-    const uint8_t *const end = at + count;
-    const uint8_t *runStart = at;   // kept bytes from here on are not yet collected
-    uint32_t flags = parser->flags; // up to date at the last transition; the mode tells the rest
-    uint32_t mode = modeOf(kPlan.states[shippedStateOf(parser->currentState)], flags);
-    while (at != end) {
+    const uint8_t *const begin = reinterpret_cast<const uint8_t *>(chunk);
+    Scan scan{parser, TextCollector(parser), begin, begin + count, begin, parser->flags};
+    uint32_t mode = modeOf(kPlan.states[shippedStateOf(parser->currentState)], scan.flags);
+    while (scan.at != scan.end) {
         const ModePlan &modePlan = kPlan.modes[mode];
-        uint16_t step = modePlan.step[*at];
+        uint16_t step = modePlan.step[*scan.at];
         if (step == kNothingToDo) {
-            at = nextStep(modePlan, at + 1, end);
-            if (at == end) {
+            scan.at = nextStep(modePlan, scan.at + 1, scan.end);
+            if (scan.at == scan.end) {
                 break;
             }
-            step = modePlan.step[*at];
+            step = modePlan.step[*scan.at];
         }
-        if (kindOf(step) != kTransition) {
-            if (kindOf(step) == kStayDropping) {
-                text.append(runStart, at);
-                runStart = at + 1;
-            }
-            ++at;
+        if (kindOf(step) == kStay) {
+            ++scan.at;
             mode = numberOf(step);
             continue;
         }
-        const uint32_t row = numberOf(step);
-        const TorvRuleRow &rule = kShippedRules[row];
-        const uint32_t oldFlags = flagsIn(modePlan, flags);
-        flags = (rule.action & TORV_ACTION_FLAGS) != 0 ? flagsAfter(rule, oldFlags) : oldFlags;
-        text.append(runStart, at);
-        runStart = ++at;
-        mode = transit(parser, text, modePlan, row, oldFlags, flags);
+        if (kindOf(step) == kStayDropping) {
+            scan.text.append(scan.runStart, scan.at);
+            scan.runStart = ++scan.at;
+            mode = numberOf(step);
+            continue;
+        }
+        mode = transitByRow(numberOf(step), scan, modePlan,
+                            std::make_integer_sequence<uint32_t, kShippedRuleCount>{});
         if (mode == kNoState) {
-            text.stopAfterTransition();
-            if (at != end) {
-                interpretRules(parser, reinterpret_cast<const char *>(at),
-                               static_cast<uint32_t>(end - at));
+            scan.text.stopAfterTransition();
+            if (scan.at != scan.end) {
+                interpretRules(parser, reinterpret_cast<const char *>(scan.at),
+                               static_cast<uint32_t>(scan.end - scan.at));
             }
             return;
         }
-        flags = parser->flags;
     }
-    parser->flags = flagsIn(kPlan.modes[mode], flags);
-    text.append(runStart, end);
-    text.finish();
+    parser->flags = flagsIn(kPlan.modes[mode], scan.flags);
+    scan.text.append(scan.runStart, scan.end);
+    scan.text.finish();
 }
 
 } // namespace torv::parser

@@ -12,10 +12,12 @@
 
 namespace torv::parser {
 
-inline constexpr uint32_t kPlanStateCount = 6; // rows of the state table a plan is made for
-inline constexpr uint32_t kMaxPlanRules = 32;  // rule rows a plan can number
-inline constexpr uint32_t kMaxKeyBits = 5;     // flag bits one state's rules may look at
-inline constexpr uint32_t kMaxFinderBytes = 8; // stop bytes searched for directly
+inline constexpr uint32_t kPlanStateCount = 6;    // rows of the state table a plan is made for
+inline constexpr uint32_t kMaxPlanRules = 32;     // rule rows a plan can number
+inline constexpr uint32_t kMaxKeyBits = 5;        // flag bits one state's rules may look at
+inline constexpr uint32_t kMaxFinderBytes = 8;    // stop bytes searched for directly
+inline constexpr uint8_t kLowByteCeiling = 0x20;  // blanks and control bytes: one compare finds all
+inline constexpr uint32_t kMaxBytesBesideLow = 4; // stop bytes compared beside the low ones
 
 // What a byte does in a mode. A step is its kind in the high byte and a number in the low one:
 // for the two kinds that stay in the state the mode they lead to, whose number also tells the
@@ -44,15 +46,26 @@ struct StatePlan {
     uint16_t firstMode;           // mode of the state with none of them set
 };
 
+// How the next byte with a step is found in a mode: compared with each of a few stop bytes; or
+// with the stop bytes above kLowByteCeiling and, all at once, with every byte at or below it,
+// which finds the blanks among the stop bytes and, now and then, a control byte without a step
+// that the step table then tells apart; or, with many stop bytes, looked up byte by byte.
+enum FinderKind : uint8_t {
+    kFindByTable,
+    kFindStopBytes,
+    kFindStopAndLowBytes,
+};
+
 struct ModePlan {
-    // Each stop byte repeated sixteen times, ready for a vector compare.
+    // The stop bytes compared one by one, each repeated sixteen times for a vector compare.
     alignas(16) uint8_t stopPatterns[kMaxFinderBytes][16];
     uint16_t step[256]; // what each byte value does
     // The mode a transition by each rule row enters when none of the row's open bits is set.
     uint8_t entered[kMaxPlanRules];
-    uint32_t keyMask;      // the state's key bits,
-    uint32_t keyFlags;     // and their values in this mode
-    uint8_t stopByteCount; // bytes with a step when there are few, else 0
+    uint32_t keyMask;  // the state's key bits,
+    uint32_t keyFlags; // and their values in this mode
+    FinderKind finder;
+    uint8_t stopByteCount; // bytes in stopPatterns
 };
 
 // The mode of a state under the given flags.
@@ -166,20 +179,30 @@ constexpr uint32_t openBitsOf(const TorvRuleRow &rule, const StatePlan *statePla
     return statePlans[rule.nextState].keyMask & ~decided & ~statePlans[rule.state].keyMask;
 }
 
-constexpr void fillStopBytes(ModePlan &mode) {
-    uint32_t count = 0;
-    for (uint32_t byte = 0; byte < 256; ++byte) {
-        count += mode.step[byte] != kNothingToDo ? 1 : 0;
+constexpr void addStopPattern(ModePlan &mode, uint32_t byte) {
+    for (uint8_t &copy : mode.stopPatterns[mode.stopByteCount]) {
+        copy = static_cast<uint8_t>(byte);
     }
-    if (count == 0 || count > kMaxFinderBytes) {
-        return;
-    }
+    ++mode.stopByteCount;
+}
+
+constexpr void fillFinder(ModePlan &mode) {
+    uint32_t low = 0;
+    uint32_t high = 0;
     for (uint32_t byte = 0; byte < 256; ++byte) {
         if (mode.step[byte] != kNothingToDo) {
-            for (uint8_t &copy : mode.stopPatterns[mode.stopByteCount]) {
-                copy = static_cast<uint8_t>(byte);
-            }
-            ++mode.stopByteCount;
+            ++(byte <= kLowByteCeiling ? low : high);
+        }
+    }
+    const bool lowTogether = low >= 2 && high <= kMaxBytesBesideLow;
+    if (!lowTogether && (low + high == 0 || low + high > kMaxFinderBytes)) {
+        mode.finder = kFindByTable;
+        return;
+    }
+    mode.finder = lowTogether ? kFindStopAndLowBytes : kFindStopBytes;
+    for (uint32_t byte = lowTogether ? kLowByteCeiling + 1 : 0; byte < 256; ++byte) {
+        if (mode.step[byte] != kNothingToDo) {
+            addStopPattern(mode, byte);
         }
     }
 }
@@ -207,7 +230,7 @@ constexpr ModePlan modePlanOf(const TorvRuleRow *rules, const TorvStateRow &stat
     }
     mode.keyMask = statePlan.keyMask;
     mode.keyFlags = flags;
-    fillStopBytes(mode);
+    fillFinder(mode);
     return mode;
 }
 

@@ -44,7 +44,9 @@ constexpr TorvRuleRow row(RuleFields f) {
 
 } // namespace shipped_rows
 
-inline constexpr TorvRuleRow kShippedRules[kShippedRuleCount] = {
+// Internal linkage (a constexpr array of its own in each file): the address of a variable with
+// vague linkage cannot be compared with null in a constant expression under the sanitizers.
+constexpr TorvRuleRow kShippedRules[kShippedRuleCount] = {
 
     // Content: only "<" matters.
     shipped_rows::row({TORV_STATE_CONTENT, TORV_MATCH_CHAR, '<', shipped_rows::kStep,

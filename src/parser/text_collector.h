@@ -11,6 +11,7 @@
 
 #include "block_size.h"
 #include "dispatch.h"
+#include "inline_always.h"
 #include "short_copy.h"
 
 #include <cstddef>
@@ -32,56 +33,55 @@ Block blockOfAtLeast(Block block, bool keepText, size_t needed);
 
 class TextCollector {
   public:
-    // Takes over the text that the record carries over from the previous chunk.
+    // Takes over the text that the record carries over from the previous chunk. The record must
+    // not hold a buffer without text (the fast scanner leaves such a record to the interpreter).
     explicit TextCollector(TorvParserRecord *parser)
-        : parser_(parser), bytes_(parser->textBuffer), length_(parser->textLength),
-          shown_(parser->textBuffer != nullptr) {
+        : parser_(parser), bytes_(parser->textBuffer), length_(parser->textLength) {
         assumeOnlyRoomForTheText();
     }
 
     // Adds the kept bytes [from, to). When memory runs out, the text collected so far is lost.
-    void append(const uint8_t *from, const uint8_t *to) {
+    TORV_INLINE_ALWAYS void append(const uint8_t *from, const uint8_t *to) {
         if (to <= from) {
             return;
         }
         const size_t count = static_cast<size_t>(to - from);
-        // The length must stay countable in 32 bits with room for the terminator.
-        if (count >= UINT32_MAX - length_) {
-            dropText();
-            return;
-        }
-        if (length_ + count >= room_ && !makeRoom(length_ + count + 1)) {
+        // room_ never exceeds what a 32-bit length can count with its terminator.
+        if (length_ + count >= room_ && !makeRoom(count)) {
             return;
         }
         copyForward(bytes_ + length_, reinterpret_cast<const char *>(from), count);
         length_ += static_cast<uint32_t>(count);
-        shown_ = true;
     }
 
-    // At a transition: hands the text to the divert hook with the record's present flags as the
-    // new flags, then empties it. currentState and flags must already be the new ones. The
-    // record keeps showing the text until the next hook call or the end of the chunk sets it:
-    // nothing reads it in between.
-    void handOver(int32_t nextState, uint32_t oldFlags) {
-        char *shown = shown_ ? bytes_ : nullptr;
+    // At a transition: hands the text (null when none was collected) to the divert hook with the
+    // record's present flags as the new flags, then empties it. currentState and flags must
+    // already be the new ones. The record keeps showing the text until the next hook call or
+    // the end of the chunk sets it: nothing reads it in between. Tells whether code other than
+    // the dispatcher's ran, which may have changed the record.
+    TORV_INLINE_ALWAYS bool handOver(int32_t nextState, uint32_t oldFlags) {
+        char *shown = length_ > 0 ? bytes_ : nullptr;
         if (shown != nullptr) {
             shown[length_] = '\0';
         }
         parser_->textBuffer = shown;
         parser_->textLength = length_;
-        dispatch::callDivertHook(parser_, nextState, oldFlags, shown, length_);
-        if (parser_->textBuffer != shown) {
-            takeBackChanged(shown);
-        } else if (shown != nullptr) {
-            assumeOnlyRoomForTheText(); // the hook may have reallocated it in place
+        const bool othersRan =
+            dispatch::callDivertHook(parser_, nextState, oldFlags, shown, length_);
+        if (othersRan) {
+            if (parser_->textBuffer != shown) {
+                takeBackChanged(shown);
+            } else if (shown != nullptr) {
+                assumeOnlyRoomForTheText(); // the hook may have reallocated it in place
+            }
         }
         length_ = 0;
-        shown_ = false;
+        return othersRan;
     }
 
     // At the end of the chunk: leaves the text in the record and releases a block without text.
     void finish() {
-        if (!shown_) {
+        if (length_ == 0) {
             std::free(bytes_);
             bytes_ = nullptr;
         }
@@ -101,26 +101,30 @@ class TextCollector {
   private:
     // Every text buffer has room for its text and a terminator; how much more, the allocator is
     // asked only when a text would not fit.
-    void assumeOnlyRoomForTheText() {
-        room_ = bytes_ != nullptr ? static_cast<size_t>(parser_->textLength) + 1 : 0;
-        roomAsked_ = false;
+    TORV_INLINE_ALWAYS void assumeOnlyRoomForTheText() {
+        room_ = bytes_ != nullptr ? countable(static_cast<size_t>(parser_->textLength) + 1) : 0;
     }
 
-    bool makeRoom(size_t needed) {
-        if (!roomAsked_ && bytes_ != nullptr) {
-            room_ = usableBytes(bytes_, room_);
-            roomAsked_ = true;
+    static size_t countable(size_t room) { return room < UINT32_MAX ? room : UINT32_MAX; }
+
+    // Room for count more bytes and the terminator, or false when the text was lost.
+    bool makeRoom(size_t count) {
+        if (count >= UINT32_MAX - length_) {
+            dropText(); // the length must stay countable in 32 bits
+            return false;
+        }
+        const size_t needed = length_ + count + 1;
+        if (bytes_ != nullptr) {
+            room_ = countable(usableBytes(bytes_, room_));
             if (needed <= room_) {
                 return true;
             }
         }
-        const Block grown = blockOfAtLeast({bytes_, room_}, shown_, needed);
+        const Block grown = blockOfAtLeast({bytes_, room_}, length_ > 0, needed);
         bytes_ = grown.bytes;
-        room_ = grown.room;
-        roomAsked_ = true;
+        room_ = countable(grown.room);
         if (bytes_ == nullptr) {
             length_ = 0;
-            shown_ = false;
             return false;
         }
         return true;
@@ -130,9 +134,7 @@ class TextCollector {
         std::free(bytes_);
         bytes_ = nullptr;
         room_ = 0;
-        roomAsked_ = true;
         length_ = 0;
-        shown_ = false;
     }
 
     // The hook released or replaced the text buffer. The plain scanner releases whatever the
@@ -141,18 +143,15 @@ class TextCollector {
         if (shown != nullptr) {
             bytes_ = nullptr;
             room_ = 0;
-            roomAsked_ = true;
         }
         std::free(parser_->textBuffer);
         parser_->textBuffer = nullptr;
     }
 
     TorvParserRecord *parser_;
-    char *bytes_;     // owned; may hold no text
+    char *bytes_;     // owned; holds the text when length_ is not 0, else it is only kept
     size_t room_;     // bytes the block holds for sure, terminator included
-    bool roomAsked_;  // whether room_ is the allocator's answer
     uint32_t length_; // textLength as the record would show it
-    bool shown_;      // whether the record would show bytes_ as textBuffer
 };
 
 } // namespace torv::parser
