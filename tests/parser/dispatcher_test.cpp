@@ -2,6 +2,7 @@
 #include "chunks.h"
 #include "event_recorder.h"
 
+#include <cstdlib>
 #include <cstring>
 #include <gtest/gtest.h>
 #include <string>
@@ -211,6 +212,47 @@ TEST(Dispatcher, DirectCalls) {
                       c.text != nullptr ? text.data() : nullptr,
                       static_cast<uint32_t>(text.size()));
         EXPECT_EQ(recorder.lines(), c.events) << c.nextState << " " << c.oldFlags;
+    }
+}
+
+// A saved name is the string of the text, whatever length comes with it: the length counts only
+// for the record's own buffer of that length, terminated after it, and a zero byte inside cuts
+// the name there too.
+TEST(Dispatcher, SavedNamesAreTheTextsStrings) {
+    const struct {
+        int32_t nextState;
+        uint32_t oldFlags;
+        std::string text;
+        bool recordsBuffer;
+        uint32_t length;
+        const char *saved;
+    } cases[] = {
+        {TORV_STATE_ATTRIBUTES, TORV_FLAG_NAME_PENDING, "abc", false, 0, "abc"},
+        {TORV_STATE_ATTRIBUTES, TORV_FLAG_NAME_PENDING, "abc", false, 1, "abc"},
+        {TORV_STATE_VALUE, 0, "abc", false, 2, "abc"},
+        {TORV_STATE_ATTRIBUTES, TORV_FLAG_NAME_PENDING, std::string("ab\0cd", 5), true, 5, "ab"},
+        {TORV_STATE_VALUE, 0, std::string("ab\0cd", 5), true, 5, "ab"},
+        {TORV_STATE_CONTENT, TORV_FLAG_NAME_PENDING, "abcdef", true, 6, "abcdef"},
+        {TORV_STATE_CONTENT, TORV_FLAG_NAME_PENDING, "abcdef", true, 2, "abcdef"},
+    };
+    for (const auto &c : cases) {
+        EventRecorder recorder;
+        recorder.initialize();
+        TorvParserRecord *parser = recorder.parser();
+        char *text = static_cast<char *>(std::malloc(c.text.size() + 1));
+        std::memcpy(text, c.text.c_str(), c.text.size() + 1);
+        if (c.recordsBuffer) {
+            parser->textBuffer = text;
+            parser->textLength = static_cast<uint32_t>(c.text.size());
+        }
+        _torvOnDivert(parser, c.nextState, c.oldFlags, 0, text, c.length);
+        const char *saved =
+            c.nextState == TORV_STATE_VALUE ? parser->lastAttributeName : parser->lastElementName;
+        ASSERT_NE(saved, nullptr) << c.text;
+        EXPECT_STREQ(saved, c.saved) << c.text << " " << c.length;
+        if (!c.recordsBuffer) {
+            std::free(text);
+        }
     }
 }
 
