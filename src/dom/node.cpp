@@ -45,38 +45,38 @@ void unlink(DomNodeRecord *node) {
     clearLinks(node);
 }
 
-// An attribute chain is destroyed like children: hung under its owner, every attribute gets
-// walked by the same loop, so no nesting of chains costs stack either.
-void adoptAttributesAsChildren(DomNodeRecord *node) {
-    for (DomNodeRecord *attribute = node->attributes; attribute != nullptr;
+// An attribute chain is destroyed like children, after the real ones: hung under its owner,
+// every attribute gets walked by the same loop, so no nesting of chains costs stack either.
+DomNodeRecord *adoptAttributesAsChildren(DomNodeRecord *node) {
+    DomNodeRecord *first = node->attributes;
+    for (DomNodeRecord *attribute = first; attribute != nullptr;
          attribute = attribute->nextSibling) {
         attribute->parentNode = node;
     }
-    node->firstChild = node->attributes;
     node->attributes = nullptr;
+    return first;
 }
 
 // Destroys a parentless chain that nothing else points into: every node in it with its subtree
-// and attributes. Leaves go first; each one unhooks itself as its parent's first child, so the
-// parent becomes a leaf once its last child is gone.
+// and attributes. Children go before their parent, and a node is released only once it has been
+// left for good, so nothing released is read again.
 void destroyDetachedChain(DomNodeRecord *node) {
     torv::dom::RecordReleaser releaser;
+    bool childrenGone = false; // whether node's children have been released
     while (node != nullptr) {
-        for (;;) {
-            if (node->firstChild != nullptr) {
-                node = node->firstChild;
-            } else if (node->attributes != nullptr) {
-                adoptAttributesAsChildren(node);
-            } else {
-                break;
-            }
+        if (!childrenGone && node->firstChild != nullptr) {
+            node = node->firstChild;
+            continue;
+        }
+        if (node->attributes != nullptr) {
+            node = adoptAttributesAsChildren(node);
+            childrenGone = false;
+            continue;
         }
         DomNodeRecord *after = node->nextSibling;
         DomNodeRecord *parent = node->parentNode;
-        if (parent != nullptr) {
-            parent->firstChild = after;
-        }
         releaser.release(node);
+        childrenGone = after == nullptr;
         node = after != nullptr ? after : parent;
     }
 }

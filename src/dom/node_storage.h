@@ -121,14 +121,16 @@ class RecordReleaser {
     ~RecordReleaser() { flush(); }
 
     void release(DomNodeRecord *node) {
-        releaseNodeString(node, node->nodeName);
-        releaseNodeString(node, node->nodeValue);
         NodeHeader *header = headerOf(node);
         if (header->chunkOffset == 0) {
+            releaseNodeString(node, node->nodeName);
+            releaseNodeString(node, node->nodeValue);
             free(header);
             return;
         }
         char *chunk = reinterpret_cast<char *>(header) - header->chunkOffset;
+        releaseUnlessIn(chunk, node->nodeName);
+        releaseUnlessIn(chunk, node->nodeValue);
         if (chunk != chunk_) {
             flush();
             chunk_ = chunk;
@@ -137,6 +139,12 @@ class RecordReleaser {
     }
 
   private:
+    static void releaseUnlessIn(const char *chunk, char *string) {
+        if (string != nullptr && !chunkHolds(chunk, string)) {
+            free(string);
+        }
+    }
+
     void flush();
 
     char *chunk_ = nullptr; // the chunk whose released records are not yet counted
