@@ -5,7 +5,9 @@
 #include "inline_always.h"
 
 #include <bit>
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -19,6 +21,9 @@ namespace torv::parser {
 template <int Count, bool WithLow, uint8_t LowCeiling>
 TORV_INLINE_ALWAYS const uint8_t *findStop(const uint8_t *at, const uint8_t *end,
                                            const uint8_t (*patterns)[16]) {
+    // One stop byte (content, quoted values, comments) may be far away: past the first sixteen
+    // bytes, the C library's search, with the widest compares the machine has, takes over.
+    constexpr bool kLongRunsLikely = Count == 1 && !WithLow;
 #if defined(__SSE2__)
     __m128i wanted[Count > 0 ? Count : 1];
     for (int i = 0; i < Count; ++i) {
@@ -38,8 +43,15 @@ TORV_INLINE_ALWAYS const uint8_t *findStop(const uint8_t *at, const uint8_t *end
             return at + std::countr_zero(mask);
         }
         at += 16;
+        if (kLongRunsLikely) {
+            break;
+        }
     }
 #endif
+    if (kLongRunsLikely) {
+        const void *found = std::memchr(at, patterns[0][0], static_cast<size_t>(end - at));
+        return found != nullptr ? static_cast<const uint8_t *>(found) : end;
+    }
     for (; at < end; ++at) {
         if (WithLow && *at <= LowCeiling) {
             return at;
