@@ -33,7 +33,7 @@ uint32_t shippedStateOf(const TorvStateRow *row) {
 }
 
 // Whether the shared row of a state still holds the index the plan was made from.
-bool rowAsShipped(uint32_t state) {
+TORV_INLINE_ALWAYS bool rowAsShipped(uint32_t state) {
     const TorvStateRow &shipped = kIndex.rows[state];
     const TorvRuleRow *first = shipped.firstRule != nullptr
                                    ? torvStateTableRules + (shipped.firstRule - kShippedRules)
@@ -43,7 +43,7 @@ bool rowAsShipped(uint32_t state) {
 }
 
 // What the interpreter reads of the record besides the current state and the flags.
-bool scansLikeShippedTables(const TorvParserRecord &parser) {
+TORV_INLINE_ALWAYS bool scansLikeShippedTables(const TorvParserRecord &parser) {
     const bool unwatched =
         parser.onStateChange == nullptr || parser.onStateChange == _torvOnStateChange;
     return unwatched && parser.stateTable == torvStateTable && parser.stateCount == kPlanStateCount;
@@ -134,12 +134,8 @@ struct Scan {
 // holds.
 template <int32_t Next>
 TORV_INLINE_ALWAYS bool leftAsPlanned(const TorvParserRecord &parser, uint32_t flags) {
-    const TorvStateRow &shipped = kIndex.rows[Next];
-    const TorvStateRow &row = torvStateTable[Next];
-    const TorvRuleRow *first = torvStateTableRules + (shipped.firstRule - kShippedRules);
     return (parser.currentState == &torvStateTable[Next]) & (parser.flags == flags) &
-           (row.firstRule == first) & (row.ruleCount == shipped.ruleCount) &
-           scansLikeShippedTables(parser);
+           rowAsShipped(Next) & scansLikeShippedTables(parser);
 }
 
 // The transition by rule row Row out of a mode: the record moves into the row's target state

@@ -8,7 +8,8 @@ namespace torv::parser {
 
 // Whether the fast scanner would make the same hook calls as the interpreter: the record uses the
 // shipped tables, the shared rule index is as shipped, the current state is one of the table's
-// rows, and the state-change hook is the default one (or none), whose calls can be left out.
+// rows, the state-change hook is the default one (or none), whose calls can be left out, and the
+// record carries no text buffer without text in it.
 bool scansWithShippedTables(const TorvParserRecord &parser);
 
 // Scans count bytes (at least one) like interpretRules. Needs scansWithShippedTables; when a hook
