@@ -197,6 +197,15 @@ void checkReadingText(const char *text) {
     auto *record = reinterpret_cast<VariantRecord *>(variantGet(VARIANT_TYPE_DOUBLE, text));
     FUZZ_CHECK(record != nullptr && sameDouble(record->doubleValue, std::atof(text)));
     variantFree(record);
+    record = reinterpret_cast<VariantRecord *>(variantGet(VARIANT_TYPE_FLOAT, text));
+    FUZZ_CHECK(record != nullptr && record->size == 4);
+    FUZZ_CHECK(sameDouble(record->floatValue, static_cast<float>(std::atof(text))));
+    variantFree(record);
+    const std::string bytes = referenceDecode(text);
+    record = reinterpret_cast<VariantRecord *>(variantGet(VARIANT_TYPE_BINARY, text));
+    FUZZ_CHECK(record != nullptr && record->size == bytes.size() && record->data != nullptr);
+    FUZZ_CHECK(std::memcmp(record->data, bytes.data(), bytes.size()) == 0);
+    variantFree(record);
     for (uint32_t unassigned : {0u, 2u, 11u, 0xffffffffu}) {
         FUZZ_CHECK(variantGet(unassigned, text) == 0);
     }
