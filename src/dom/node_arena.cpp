@@ -1,4 +1,4 @@
-// Chunks of node records with a count of the records still alive.
+// Slabs of node records with a count of the records still alive.
 #include "node_arena.h"
 
 #include <atomic>
@@ -8,48 +8,78 @@
 namespace torv::dom {
 namespace {
 
-// A new chunk holds this many references, far more than it can hold records. Carving a record
+// A new slab holds this many references, far more than it can hold records. Carving a record
 // takes one of them without touching the shared count, and the arena gives back the ones it did
-// not use when it lets go of the chunk, so only releases update the count.
+// not use when it lets go of the slab, so only releases update the count.
 constexpr uint32_t kUnclaimed = 1U << 30;
-constexpr size_t kFirstChunkSize = 4096;
-constexpr size_t kLargestChunkSize = 64 * 1024;
+// The first slab always holds a whole aligned chunk with room for a record and its strings.
+constexpr size_t kFirstSlabSize = 8192;
+constexpr size_t kLargestSlabSize = 1024 * 1024;
 
-} // namespace
+static_assert(kFirstSlabSize >= sizeof(SlabHead) + kChunkBytes - 1 + sizeof(ChunkHead) +
+                                    kCarvedRecordStride + kLargestCarvedStrings +
+                                    sizeof kFixedNames);
 
-bool startChunk(NodeArena *arena) {
-    const size_t size = arena->nextChunkSize != 0 ? arena->nextChunkSize : kFirstChunkSize;
+void startChunk(NodeArena *arena, char *chunk) {
+    reinterpret_cast<ChunkHead *>(chunk)->slab = reinterpret_cast<SlabHead *>(arena->slab);
+    arena->next = chunk + sizeof(ChunkHead);
+    arena->chunkLimit = chunk + kChunkBytes;
+}
+
+char *firstChunkIn(char *slab) {
+    const uintptr_t afterHead = reinterpret_cast<uintptr_t>(slab) + sizeof(SlabHead);
+    const uintptr_t aligned = (afterHead + kChunkBytes - 1) & ~(kChunkBytes - 1);
+    return slab + (aligned - reinterpret_cast<uintptr_t>(slab));
+}
+
+bool startSlab(NodeArena *arena) {
+    const size_t size = arena->nextSlabSize != 0 ? arena->nextSlabSize : kFirstSlabSize;
     releaseArena(arena);
-    auto *chunk = static_cast<char *>(malloc(size));
-    if (chunk == nullptr) {
+    auto *slab = static_cast<char *>(malloc(size));
+    if (slab == nullptr) {
         return false;
     }
-    auto *head = reinterpret_cast<ChunkHead *>(chunk);
+    auto *head = reinterpret_cast<SlabHead *>(slab);
     head->references = kUnclaimed;
     head->size = static_cast<uint32_t>(size);
-    char *names = chunk + size - sizeof kFixedNames;
+    char *names = slab + size - sizeof kFixedNames;
     memcpy(names, kFixedNames, sizeof kFixedNames);
-    arena->chunk = chunk;
-    arena->next = chunk + sizeof(ChunkHead);
+    arena->slab = slab;
     arena->tail = names;
-    arena->nextChunkSize = static_cast<uint32_t>(size < kLargestChunkSize ? size * 2 : size);
+    arena->nextSlabSize = static_cast<uint32_t>(size < kLargestSlabSize ? size * 2 : size);
+    startChunk(arena, firstChunkIn(slab));
     return true;
 }
 
-void releaseArena(NodeArena *arena) {
-    if (arena->chunk != nullptr) {
-        releaseChunkRecords(arena->chunk, kUnclaimed - arena->carved);
+} // namespace
+
+bool makeArenaRoom(NodeArena *arena, size_t stringBytes) {
+    if (arena->slab != nullptr) {
+        char *chunk = arena->chunkLimit;
+        const size_t needed = sizeof(ChunkHead) + kCarvedRecordStride + stringBytes;
+        if (arena->tail > chunk && static_cast<size_t>(arena->tail - chunk) >= needed) {
+            startChunk(arena, chunk);
+            return true;
+        }
     }
-    arena->chunk = nullptr;
+    return startSlab(arena);
+}
+
+void releaseArena(NodeArena *arena) {
+    if (arena->slab != nullptr) {
+        releaseSlabRecords(reinterpret_cast<SlabHead *>(arena->slab), kUnclaimed - arena->carved);
+    }
+    arena->slab = nullptr;
     arena->next = nullptr;
+    arena->chunkLimit = nullptr;
     arena->tail = nullptr;
     arena->carved = 0;
 }
 
-void releaseChunkRecords(char *chunk, uint32_t count) {
-    std::atomic_ref<uint32_t> references(reinterpret_cast<ChunkHead *>(chunk)->references);
+void releaseSlabRecords(SlabHead *slab, uint32_t count) {
+    std::atomic_ref<uint32_t> references(slab->references);
     if (references.fetch_sub(count, std::memory_order_acq_rel) == count) {
-        free(chunk);
+        free(slab);
     }
 }
 

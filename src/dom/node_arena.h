@@ -1,50 +1,67 @@
-// Blocks that many node records share, for the tree builders. A chunk holds a head, the record
-// blocks carved upwards behind it and, carved downwards from its end, the strings of those
-// records, packed without padding, below one copy of the fixed names "#document", "#text" and
-// "#comment" that the chunk's documents, texts and comments point at. A chunk is freed when the
-// arena has moved on and its last record is released, so every node stays destroyable on its
-// own and may outlive the arena and its document. A chunk counts its records atomically, because
-// nodes of one chunk may be moved into trees that other threads destroy.
+// Blocks that many node records share, for the tree builders. A slab is one allocation. Inside
+// it, records are carved upwards through 4 KiB-aligned chunks, each headed by a pointer to the
+// slab, so a record finds its slab by rounding its own address down and needs no header. The
+// records' strings are carved downwards from the slab's end, packed without padding, below one
+// copy of the fixed names "#document", "#text" and "#comment" that the slab's documents, texts
+// and comments point at. A slab is freed when the arena has moved on and its last record is
+// released, so every node stays destroyable on its own and may outlive the arena and its
+// document. A slab counts its records atomically, because nodes of one slab may be moved into
+// trees that other threads destroy.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <torv/dom.h>
 
 namespace torv::dom {
 
-// The names a chunk holds once for all its nodes.
+// The names a slab holds once for all its nodes.
 enum class FixedName { kNone, kDocument, kText, kComment };
+
+// Carved records start at addresses that are multiples of 16 (records with a block of their own
+// never do: see node_storage.h), one after another at this stride.
+constexpr size_t kCarvedRecordStride = (sizeof(DomNodeRecord) + 15) & ~static_cast<size_t>(15);
+
+constexpr size_t kChunkBytes = 4096;
+
+struct SlabHead {
+    uint32_t references;
+    uint32_t size; // bytes in the slab, head included
+};
+
+// Heads every chunk; 16 bytes, so the records behind it start at a multiple of 16.
+struct ChunkHead {
+    SlabHead *slab;
+    uintptr_t unused;
+};
 
 // All zero: empty and ready.
 struct NodeArena {
-    char *chunk;            // the chunk records are carved from, or null
-    char *next;             // the first free byte, behind the records
-    char *tail;             // the first byte of the strings: the free room ends here
-    uint32_t carved;        // records carved from the chunk so far
-    uint32_t nextChunkSize; // 0 until the first chunk
+    char *slab;            // the slab records are carved from, or null
+    char *next;            // where the next record goes
+    char *chunkLimit;      // the end of the aligned chunk that `next` lies in
+    char *tail;            // the first byte of the strings: records stay below it
+    uint32_t carved;       // records carved from the slab so far
+    uint32_t nextSlabSize; // 0 until the first slab
 };
 
-struct ChunkHead {
-    uint32_t references;
-    uint32_t size; // bytes in the chunk, head included
-};
-
-inline const ChunkHead *headOf(const char *chunk) {
-    return reinterpret_cast<const ChunkHead *>(chunk);
+// The slab a carved record lies in.
+inline SlabHead *slabOf(const DomNodeRecord *node) {
+    const uintptr_t chunk = reinterpret_cast<uintptr_t>(node) & ~(kChunkBytes - 1);
+    return reinterpret_cast<const ChunkHead *>(chunk)->slab;
 }
 
-// Whether the bytes at `where` belong to the chunk.
-inline bool chunkHolds(const char *chunk, const char *where) {
-    return reinterpret_cast<uintptr_t>(where) - reinterpret_cast<uintptr_t>(chunk) <
-           headOf(chunk)->size;
+// Whether the bytes at `where` belong to the slab.
+inline bool slabHolds(const SlabHead *slab, const char *where) {
+    return reinterpret_cast<uintptr_t>(where) - reinterpret_cast<uintptr_t>(slab) < slab->size;
 }
 
-// At the very end of every chunk.
+// At the very end of every slab.
 constexpr char kFixedNames[] = "#document\0#text\0#comment";
 
-// The chunk's copy of a fixed name (not kNone).
-inline const char *fixedNameIn(const char *chunk, FixedName name) {
-    const char *names = chunk + headOf(chunk)->size - sizeof kFixedNames;
+// The slab's copy of a fixed name (not kNone).
+inline const char *fixedNameIn(const char *slab, FixedName name) {
+    const char *names = slab + reinterpret_cast<const SlabHead *>(slab)->size - sizeof kFixedNames;
     switch (name) {
         case FixedName::kText:
             return names + sizeof "#document";
@@ -55,18 +72,25 @@ inline const char *fixedNameIn(const char *chunk, FixedName name) {
     }
 }
 
-// The strings of one record are carved from a chunk only up to this many bytes; longer ones go
+// The strings of one record are carved from a slab only up to this many bytes; longer ones go
 // with their record into a block of its own.
 constexpr size_t kLargestCarvedStrings = 1024;
 
-// Starts a new chunk, letting go of the current one; false when it cannot be allocated (the
-// arena is then empty).
-bool startChunk(NodeArena *arena);
+// Whether one more record and `stringBytes` of strings fit where the arena stands.
+inline bool arenaHasRoom(const NodeArena *arena, size_t stringBytes) {
+    return kCarvedRecordStride <= static_cast<size_t>(arena->chunkLimit - arena->next) &&
+           kCarvedRecordStride + stringBytes <= static_cast<size_t>(arena->tail - arena->next);
+}
 
-// The arena lets go of its current chunk, which goes once its records have gone, and is empty.
+// Makes room for one more record and `stringBytes` (at most kLargestCarvedStrings) of strings:
+// in the next chunk of the slab, or else in a new slab. False when that cannot be allocated
+// (the arena is then empty).
+bool makeArenaRoom(NodeArena *arena, size_t stringBytes);
+
+// The arena lets go of its current slab, which goes once its records have gone, and is empty.
 void releaseArena(NodeArena *arena);
 
-// Releases `count` records of the chunk that starts at `chunk`.
-void releaseChunkRecords(char *chunk, uint32_t count);
+// Releases `count` records of the slab.
+void releaseSlabRecords(SlabHead *slab, uint32_t count);
 
 } // namespace torv::dom

@@ -23,17 +23,31 @@ char *separateCopy(const char *text, size_t size, bool *failed) {
     return static_cast<char *>(memcpy(copy, text, size));
 }
 
+// Room for the header and for placing the record 8 past a multiple of 16, whatever the
+// alignment malloc gives.
+constexpr size_t kOwnSlack = sizeof(OwnHeader) + 15;
+
+// Where the record goes in a block: the first place behind the header that lies 8 past a
+// multiple of 16, so that it is never taken for a carved record.
+size_t recordShift(uintptr_t block) {
+    const uintptr_t afterHeader = block + sizeof(OwnHeader);
+    return sizeof(OwnHeader) + ((24 - (afterHeader & 15)) & 15);
+}
+
 } // namespace
 
 DomNodeRecord *newOwnNodeRecord(int32_t nodeType, const char *name, size_t nameSize,
                                 const char *value, size_t valueSize) {
     const bool shared = nameSize <= kMaxSharedBytes && valueSize <= kMaxSharedBytes - nameSize;
     const size_t sharedBytes = shared ? nameSize + valueSize : 0;
-    auto *block = static_cast<char *>(malloc(kRecordBlockSize + sharedBytes));
+    auto *block = static_cast<char *>(malloc(kOwnSlack + sizeof(DomNodeRecord) + sharedBytes));
     if (block == nullptr) {
         return nullptr;
     }
-    DomNodeRecord *node = startRecord(block, 0, static_cast<uint32_t>(sharedBytes), nodeType);
+    const size_t shift = recordShift(reinterpret_cast<uintptr_t>(block));
+    auto *node = reinterpret_cast<DomNodeRecord *>(block + shift);
+    *ownHeaderOf(node) = {static_cast<uint32_t>(shift), static_cast<uint32_t>(sharedBytes)};
+    clearRecord(node, nodeType);
     if (shared) {
         char *strings = reinterpret_cast<char *>(node + 1);
         placeString(&node->nodeName, name, nameSize, &strings);
@@ -52,9 +66,9 @@ DomNodeRecord *newOwnNodeRecord(int32_t nodeType, const char *name, size_t nameS
 
 void RecordReleaser::flush() {
     if (pending_ > 0) {
-        releaseChunkRecords(chunk_, pending_);
+        releaseSlabRecords(slab_, pending_);
     }
-    chunk_ = nullptr;
+    slab_ = nullptr;
     pending_ = 0;
 }
 

@@ -1,9 +1,9 @@
-// Where a node record and its strings live. Every record the library makes is preceded by a
-// small header. A record of its own block has the strings its constructor copied right behind
-// it; a record carved from a builder's arena has them in the same chunk (node_arena.h). Strings
-// stored later (setters) always get blocks of their own, so releasing a string frees it only when
-// it lies outside the record's block or chunk. Only records made here may be released or given
-// new strings.
+// Where a node record and its strings live. A record carved from a builder's arena has its
+// strings in the same slab (node_arena.h) and starts at a multiple of 16. A record with a block of
+// its own starts 8 past a multiple of 16, behind a small header, and has the strings its
+// constructor copied right behind it. Strings stored later (setters) always get blocks of their
+// own, so releasing a string frees it only when it lies outside the record's block or slab. Only
+// records made here may be released or given new strings.
 #pragma once
 
 #include "byte_copy.h"
@@ -16,16 +16,18 @@
 
 namespace torv::dom {
 
-// The 8 bytes right before every record.
-struct NodeHeader {
-    uint32_t chunkOffset; // distance from the start of the arena chunk; 0: the block is its own
-    uint32_t sharedBytes; // in a block of its own: the bytes behind the record holding its strings
+// The 8 bytes right before a record with a block of its own.
+struct OwnHeader {
+    uint32_t shift;       // bytes from the start of the block to the record
+    uint32_t sharedBytes; // bytes behind the record that hold its constructor's strings
 };
 
-constexpr size_t kRecordBlockSize = sizeof(NodeHeader) + sizeof(DomNodeRecord);
+inline bool isCarved(const DomNodeRecord *node) {
+    return (reinterpret_cast<uintptr_t>(node) & 15) == 0;
+}
 
-inline NodeHeader *headerOf(const DomNodeRecord *node) {
-    return reinterpret_cast<NodeHeader *>(const_cast<DomNodeRecord *>(node)) - 1;
+inline OwnHeader *ownHeaderOf(const DomNodeRecord *node) {
+    return reinterpret_cast<OwnHeader *>(const_cast<DomNodeRecord *>(node)) - 1;
 }
 
 // The size of a string with its NUL, 0 for null.
@@ -43,13 +45,7 @@ inline DomNodeRecord *newNodeRecord(int32_t nodeType, const char *name, const ch
     return newOwnNodeRecord(nodeType, name, sizeWithNul(name), value, sizeWithNul(value));
 }
 
-// Writes the header and the zeroed record of a fresh block.
-inline DomNodeRecord *startRecord(char *block, uint32_t chunkOffset, uint32_t sharedBytes,
-                                  int32_t nodeType) {
-    auto *header = reinterpret_cast<NodeHeader *>(block);
-    header->chunkOffset = chunkOffset;
-    header->sharedBytes = sharedBytes;
-    auto *node = reinterpret_cast<DomNodeRecord *>(header + 1);
+inline DomNodeRecord *clearRecord(DomNodeRecord *node, int32_t nodeType) {
     memset(node, 0, sizeof *node);
     node->nodeType = nodeType;
     return node;
@@ -64,8 +60,8 @@ inline void placeString(char **field, const char *text, size_t size, char **plac
     }
 }
 
-// newOwnNodeRecord, with the record carved from the arena and its strings from the same chunk
-// when they are short enough. A fixed name (not kNone) is the chunk's copy and replaces `name`.
+// newOwnNodeRecord, with the record and its strings carved from the arena when the strings are
+// short enough. A fixed name (not kNone) is the slab's copy and replaces `name`.
 inline DomNodeRecord *newCarvedNodeRecord(NodeArena *arena, int32_t nodeType, FixedName fixed,
                                           const char *name, size_t nameSize, const char *value,
                                           size_t valueSize) {
@@ -73,19 +69,16 @@ inline DomNodeRecord *newCarvedNodeRecord(NodeArena *arena, int32_t nodeType, Fi
     if (stringBytes > kLargestCarvedStrings) {
         return newOwnNodeRecord(nodeType, name, nameSize, value, valueSize);
     }
-    if (static_cast<size_t>(arena->tail - arena->next) < kRecordBlockSize + stringBytes &&
-        !startChunk(arena)) {
+    if (!arenaHasRoom(arena, stringBytes) && !makeArenaRoom(arena, stringBytes)) {
         return nullptr;
     }
-    char *block = arena->next;
-    arena->next += kRecordBlockSize;
+    DomNodeRecord *node = clearRecord(reinterpret_cast<DomNodeRecord *>(arena->next), nodeType);
+    arena->next += kCarvedRecordStride;
     ++arena->carved;
     arena->tail -= stringBytes;
     char *strings = arena->tail;
-    DomNodeRecord *node =
-        startRecord(block, static_cast<uint32_t>(block - arena->chunk), 0, nodeType);
     if (fixed != FixedName::kNone) {
-        node->nodeName = const_cast<char *>(fixedNameIn(arena->chunk, fixed));
+        node->nodeName = const_cast<char *>(fixedNameIn(arena->slab, fixed));
     } else {
         placeString(&node->nodeName, name, nameSize, &strings);
     }
@@ -93,15 +86,14 @@ inline DomNodeRecord *newCarvedNodeRecord(NodeArena *arena, int32_t nodeType, Fi
     return node;
 }
 
-// Whether string lies inside node's own block, or in the chunk it was carved from.
+// Whether string lies inside node's own block, or in the slab it was carved from.
 inline bool isInBlock(const DomNodeRecord *node, const char *string) {
-    const NodeHeader *header = headerOf(node);
-    if (header->chunkOffset != 0) {
-        return chunkHolds(reinterpret_cast<const char *>(header) - header->chunkOffset, string);
+    if (isCarved(node)) {
+        return slabHolds(slabOf(node), string);
     }
     const uintptr_t offset =
         reinterpret_cast<uintptr_t>(string) - reinterpret_cast<uintptr_t>(node + 1);
-    return offset < header->sharedBytes;
+    return offset < ownHeaderOf(node)->sharedBytes;
 }
 
 // Releases a string held by node (null allowed), unless it is stored inside node's block.
@@ -112,7 +104,7 @@ inline void releaseNodeString(const DomNodeRecord *node, char *string) {
 }
 
 // Releases records with their strings, without looking at their links. Consecutive records of
-// one chunk cost a single update of its count.
+// one slab cost a single update of its count.
 class RecordReleaser {
   public:
     RecordReleaser() = default;
@@ -121,33 +113,32 @@ class RecordReleaser {
     ~RecordReleaser() { flush(); }
 
     void release(DomNodeRecord *node) {
-        NodeHeader *header = headerOf(node);
-        if (header->chunkOffset == 0) {
+        if (!isCarved(node)) {
             releaseNodeString(node, node->nodeName);
             releaseNodeString(node, node->nodeValue);
-            free(header);
+            free(reinterpret_cast<char *>(node) - ownHeaderOf(node)->shift);
             return;
         }
-        char *chunk = reinterpret_cast<char *>(header) - header->chunkOffset;
-        releaseUnlessIn(chunk, node->nodeName);
-        releaseUnlessIn(chunk, node->nodeValue);
-        if (chunk != chunk_) {
+        SlabHead *slab = slabOf(node);
+        releaseUnlessIn(slab, node->nodeName);
+        releaseUnlessIn(slab, node->nodeValue);
+        if (slab != slab_) {
             flush();
-            chunk_ = chunk;
+            slab_ = slab;
         }
         ++pending_;
     }
 
   private:
-    static void releaseUnlessIn(const char *chunk, char *string) {
-        if (string != nullptr && !chunkHolds(chunk, string)) {
+    static void releaseUnlessIn(const SlabHead *slab, char *string) {
+        if (string != nullptr && !slabHolds(slab, string)) {
             free(string);
         }
     }
 
     void flush();
 
-    char *chunk_ = nullptr; // the chunk whose released records are not yet counted
+    SlabHead *slab_ = nullptr; // the slab whose released records are not yet counted
     uint32_t pending_ = 0;
 };
 

@@ -80,6 +80,31 @@ TEST(BuiltNodeLifetime, NodesMovedBetweenTreesStayWithTheirNewTree) {
     }
 }
 
+// Long texts and values get blocks of their own inside a built tree, and nodes made by the
+// constructors may be linked in among the built ones; the tree releases each kind correctly.
+TEST(BuiltNodeLifetime, BuiltAndConstructedNodesMix) {
+    const std::string longText(5000, 't');
+    const std::string longValue(2000, 'v');
+    const std::string input = "<a title=\"" + longValue + "\">" + longText + "<b>x</b></a><c/>";
+    for (int32_t type : builderTypes) {
+        BuilderParser parser(type);
+        DomNodeRecord *document = parser.parse(input);
+        DomNodeRecord *a = firstElement(document);
+        ASSERT_NE(a, nullptr);
+        EXPECT_EQ(domElementGetAttribute(a, "title"), longValue) << type;
+        DomNodeRecord *made = domElementNew("made");
+        domNodeAppendChild(made, domTextNew(longText.c_str()));
+        DomNodeRecord *b = domNodeFindNodeByName(a, "b");
+        ASSERT_NE(b, nullptr);
+        domNodeRemoveChild(a, b);
+        domNodeAppendChild(made, b);
+        domNodeAppendChild(a, made);
+        const std::string expected = "<a title=\"" + longValue + "\">" + longText + "<made>" +
+                                     longText + "<b>x</b></made></a>";
+        EXPECT_EQ(serialized(a), expected) << type;
+    }
+}
+
 TEST(BuiltNodeLifetime, EditedNodesReleaseWhatTheyWereGiven) {
     for (int32_t type : builderTypes) {
         BuilderParser parser(type);
