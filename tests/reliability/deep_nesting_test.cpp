@@ -72,6 +72,11 @@ TEST(DeepNesting, AMillionStartTagsParseWriteSearchAndDestroyWithBothBuilders) {
         EXPECT_EQ(linkProblem(document), "") << type;
         EXPECT_EQ(domNodeFindNodeByName(document, "bottom"), nullptr);
 
+        // Destroying the top level alone takes the half million levels still below it.
+        domNodeDestroySpecific(document->firstChild->nextSibling);
+        EXPECT_EQ(document->firstChild, document->lastChild);
+        EXPECT_EQ(linkProblem(document), "") << type;
+
         torvParserDestroy(&parser, 0); // destroys the rest of the tree
     }
 }
