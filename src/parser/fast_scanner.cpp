@@ -134,8 +134,11 @@ struct Scan {
 // holds.
 template <int32_t Next>
 TORV_INLINE_ALWAYS bool leftAsPlanned(const TorvParserRecord &parser, uint32_t flags) {
-    return (parser.currentState == &torvStateTable[Next]) & (parser.flags == flags) &
-           rowAsShipped(Next) & scansLikeShippedTables(parser);
+    const unsigned same = static_cast<unsigned>(parser.currentState == &torvStateTable[Next]) &
+                          static_cast<unsigned>(parser.flags == flags) &
+                          static_cast<unsigned>(rowAsShipped(Next)) &
+                          static_cast<unsigned>(scansLikeShippedTables(parser));
+    return same != 0;
 }
 
 // The transition by rule row Row out of a mode: the record moves into the row's target state
