@@ -13,8 +13,10 @@ namespace {
 // not use when it lets go of the slab, so only releases update the count.
 constexpr uint32_t kUnclaimed = 1U << 30;
 // The first slab always holds a whole aligned chunk with room for a record and its strings.
+// Slabs stay below the size from which allocators commonly map each block on its own, which
+// would make every slab cost system calls and fresh pages.
 constexpr size_t kFirstSlabSize = 8192;
-constexpr size_t kLargestSlabSize = 1024 * 1024;
+constexpr size_t kLargestSlabSize = 120 * 1024;
 
 static_assert(kFirstSlabSize >= sizeof(SlabHead) + kChunkBytes - 1 + sizeof(ChunkHead) +
                                     kCarvedRecordStride + kLargestCarvedStrings +
@@ -46,8 +48,12 @@ bool startSlab(NodeArena *arena) {
     memcpy(names, kFixedNames, sizeof kFixedNames);
     arena->slab = slab;
     arena->tail = names;
-    arena->nextSlabSize = static_cast<uint32_t>(size < kLargestSlabSize ? size * 2 : size);
-    startChunk(arena, firstChunkIn(slab));
+    arena->nextSlabSize =
+        static_cast<uint32_t>(size * 2 < kLargestSlabSize ? size * 2 : kLargestSlabSize);
+    char *firstChunk = firstChunkIn(slab);
+    arena->spare = slab + sizeof(SlabHead);
+    arena->spareEnd = firstChunk;
+    startChunk(arena, firstChunk);
     return true;
 }
 
@@ -73,6 +79,8 @@ void releaseArena(NodeArena *arena) {
     arena->next = nullptr;
     arena->chunkLimit = nullptr;
     arena->tail = nullptr;
+    arena->spare = nullptr;
+    arena->spareEnd = nullptr;
     arena->carved = 0;
 }
 

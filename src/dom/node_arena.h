@@ -1,12 +1,12 @@
 // Blocks that many node records share, for the tree builders. A slab is one allocation. Inside
 // it, records are carved upwards through 4 KiB-aligned chunks, each headed by a pointer to the
 // slab, so a record finds its slab by rounding its own address down and needs no header. The
-// records' strings are carved downwards from the slab's end, packed without padding, below one
-// copy of the fixed names "#document", "#text" and "#comment" that the slab's documents, texts
-// and comments point at. A slab is freed when the arena has moved on and its last record is
-// released, so every node stays destroyable on its own and may outlive the arena and its
-// document. A slab counts its records atomically, because nodes of one slab may be moved into
-// trees that other threads destroy.
+// records' strings fill the bytes before the first chunk and are then carved downwards from the
+// slab's end, packed without padding, below one copy of the fixed names "#document", "#text" and
+// "#comment" that the slab's documents, texts and comments point at. A slab is freed when the arena
+// has moved on and its last record is released, so every node stays destroyable on its own and may
+// outlive the arena and its document. A slab counts its records atomically, because nodes of one
+// slab may be moved into trees that other threads destroy.
 #pragma once
 
 #include <cstddef>
@@ -41,6 +41,8 @@ struct NodeArena {
     char *next;            // where the next record goes
     char *chunkLimit;      // the end of the aligned chunk that `next` lies in
     char *tail;            // the first byte of the strings: records stay below it
+    char *spare;           // strings also go between the slab head and the first chunk,
+    char *spareEnd;        // from spare up to spareEnd
     uint32_t carved;       // records carved from the slab so far
     uint32_t nextSlabSize; // 0 until the first slab
 };
@@ -75,6 +77,17 @@ inline const char *fixedNameIn(const char *slab, FixedName name) {
 // The strings of one record are carved from a slab only up to this many bytes; longer ones go
 // with their record into a block of its own.
 constexpr size_t kLargestCarvedStrings = 1024;
+
+// Room for `stringBytes` of strings, once arenaHasRoom has said that they fit.
+inline char *carveStrings(NodeArena *arena, size_t stringBytes) {
+    if (stringBytes <= static_cast<size_t>(arena->spareEnd - arena->spare)) {
+        char *strings = arena->spare;
+        arena->spare += stringBytes;
+        return strings;
+    }
+    arena->tail -= stringBytes;
+    return arena->tail;
+}
 
 // Whether one more record and `stringBytes` of strings fit where the arena stands.
 inline bool arenaHasRoom(const NodeArena *arena, size_t stringBytes) {

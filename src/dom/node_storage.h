@@ -75,8 +75,7 @@ inline DomNodeRecord *newCarvedNodeRecord(NodeArena *arena, int32_t nodeType, Fi
     DomNodeRecord *node = clearRecord(reinterpret_cast<DomNodeRecord *>(arena->next), nodeType);
     arena->next += kCarvedRecordStride;
     ++arena->carved;
-    arena->tail -= stringBytes;
-    char *strings = arena->tail;
+    char *strings = carveStrings(arena, stringBytes);
     if (fixed != FixedName::kNone) {
         node->nodeName = const_cast<char *>(fixedNameIn(arena->slab, fixed));
     } else {
