@@ -4,8 +4,10 @@
  *
  * Every string a node holds is the node's own copy, made when it was stored
  * and released with the node or when replaced; getters return it without
- * copying. Change names and values only through domNodeSetName and
- * domNodeSetValue. Names compare without regard to ASCII letter case.
+ * copying. (Nodes a tree builder made share copies of the fixed names
+ * "#document", "#text" and "#comment", kept as long as any of them.) Change
+ * names and values only through domNodeSetName and domNodeSetValue, never by
+ * writing into them. Names compare without regard to ASCII letter case.
  * Functions do nothing, or return null or 0, for a null node, element, name
  * or list. Allocation failures never crash: a constructor that cannot get its
  * memory returns null, and an edit that cannot get memory changes nothing.
