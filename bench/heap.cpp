@@ -1,6 +1,7 @@
 #include "heap.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -11,12 +12,17 @@
 namespace torvbench {
 
 #if defined(__GLIBC__) && (__GLIBC__ > 2 || (__GLIBC__ == 2 && __GLIBC_MINOR__ >= 33))
-bool heapMeasurable() {
-    return true;
-}
 size_t heapInUse() {
     struct mallinfo2 info = mallinfo2();
     return info.uordblks + info.hblkhd;
+}
+// A malloc that replaces glibc's (a sanitizer's, say) leaves mallinfo2 at zero.
+bool heapMeasurable() {
+    size_t before = heapInUse();
+    void *volatile probe = std::malloc(1 << 20);
+    bool grew = heapInUse() > before;
+    std::free(probe);
+    return grew;
 }
 #else
 bool heapMeasurable() {

@@ -5,7 +5,7 @@
 
 namespace torvbench {
 
-// True when heapInUse can measure (glibc's mallinfo2).
+// True when heapInUse measures: glibc's malloc with mallinfo2.
 bool heapMeasurable();
 
 // Bytes of the malloc heap in use: small blocks plus blocks that malloc maps on their own.

@@ -81,7 +81,7 @@ std::vector<std::string> librariesOf(const Contenders &contenders) {
 
 // One untimed run that checks the library accepts the input and, for a tree, measures the heap
 // the finished tree holds. False when the library rejects the input.
-bool tryOnce(const Contender &contender, const Input &input, Results &results) {
+bool tryOnce(const Contender &contender, const Input &input, bool measurable, Results &results) {
     switch (contender.task) {
         case Task::Events:
             return contender.parseEvents(input);
@@ -93,7 +93,7 @@ bool tryOnce(const Contender &contender, const Input &input, Results &results) {
                 return false;
             }
             contender.destroyTree(tree);
-            if (heapMeasurable()) {
+            if (measurable) {
                 double held = after > before ? static_cast<double>(after - before) : 0;
                 results.set({input.name, Row::Heap, contender.library},
                             held / static_cast<double>(input.bytes.size()));
@@ -166,6 +166,7 @@ bool selected(const std::string &name, const std::string &filter) {
 void registerAll(const std::vector<Input> &inputs, const Contenders &contenders, Results &results,
                  std::map<std::string, CellKey> &keys) {
     const std::string filter = benchmark::GetBenchmarkFilter();
+    const bool measurable = heapMeasurable();
     for (const Input &input : inputs) {
         for (const Contender &contender : contenders) {
             if (contender.kind != input.kind) {
@@ -177,7 +178,7 @@ void registerAll(const std::vector<Input> &inputs, const Contenders &contenders,
                 continue;
             }
             CellKey key{input.name, rowOf(contender.task), contender.library};
-            if (input.bytes.size() > INT_MAX || !tryOnce(contender, input, results)) {
+            if (input.bytes.size() > INT_MAX || !tryOnce(contender, input, measurable, results)) {
                 results.reject(key);
                 continue;
             }
