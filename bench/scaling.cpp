@@ -4,7 +4,10 @@
 // it up to the size; a shorter size cuts the corpus into pieces of that size and parses each on
 // its own, so it still covers the whole mix.
 //
-//   torv_scaling [--max-mib=N]   (default 256; sizes above N are left out)
+//   torv_scaling [--min-mib=N] [--max-mib=N] [--only=TEXT]
+//
+// measures the sizes from N to N MiB (default all four) of the tasks whose name holds TEXT
+// (default all).
 #include "cpu_clock.h"
 #include "inputs.h"
 #include "synthetic.h"
@@ -140,14 +143,54 @@ constexpr Task kTasks[] = {
     {"HTML tree to string", InputKind::Html, htmlWrite},
 };
 
-size_t maxMiB(int argc, char **argv) {
-    size_t limit = 256;
+struct Options {
+    size_t minMiB = 0;
+    size_t maxMiB = 256;
+    std::string only; // measure only the tasks whose name holds it
+};
+
+Options parseOptions(int argc, char **argv) {
+    Options options;
     for (int i = 1; i < argc; ++i) {
-        if (std::strncmp(argv[i], "--max-mib=", 10) == 0) {
-            limit = static_cast<size_t>(std::atol(argv[i] + 10));
+        if (std::strncmp(argv[i], "--min-mib=", 10) == 0) {
+            options.minMiB = static_cast<size_t>(std::atol(argv[i] + 10));
+        } else if (std::strncmp(argv[i], "--max-mib=", 10) == 0) {
+            options.maxMiB = static_cast<size_t>(std::atol(argv[i] + 10));
+        } else if (std::strncmp(argv[i], "--only=", 7) == 0) {
+            options.only = argv[i] + 7;
         }
     }
-    return limit;
+    return options;
+}
+
+void printHeader(const std::vector<size_t> &sizes) {
+    std::printf("Time per input byte (ns/B, CPU time, median of at least %d runs); a tree's time "
+                "includes destroying it; malloc keeps freed memory.\n\n| task |",
+                kMinRuns);
+    for (size_t mib : sizes) {
+        std::printf(" %zu MiB |", mib);
+    }
+    std::printf(" widest gap to %zu MiB | within %.0f%% |\n|---|", sizes.front(), kTolerance * 100);
+    for (size_t i = 0; i < sizes.size() + 2; ++i) {
+        std::printf("--:|");
+    }
+    std::printf("\n");
+}
+
+void measureTask(const Task &task, const std::string &corpus, const std::vector<size_t> &sizes) {
+    std::vector<double> perByte;
+    for (size_t mib : sizes) {
+        perByte.push_back(nsPerByte(task, corpus, mib * kMiB));
+        std::fprintf(stderr, "%s, %zu MiB: %.2f ns/B\n", task.name, mib, perByte.back());
+    }
+    double widest = 0;
+    std::printf("| %s |", task.name);
+    for (double value : perByte) {
+        widest = std::max(widest, std::fabs(value / perByte.front() - 1));
+        std::printf(" %.2f |", value);
+    }
+    std::printf(" %+.1f%% | %s |\n", widest * 100, widest <= kTolerance ? "yes" : "NO");
+    std::fflush(stdout);
 }
 
 } // namespace
@@ -159,40 +202,23 @@ int main(int argc, char **argv) {
     // as the small sizes do anyway; otherwise large trees would pay first-touch page faults on
     // every run and the comparison would measure the kernel.
     mallopt(M_TRIM_THRESHOLD, INT_MAX);
-    size_t limit = maxMiB(argc, argv);
+    Options options = parseOptions(argc, argv);
     std::vector<size_t> sizes;
     for (size_t mib : kSizesMiB) {
-        if (mib <= limit) {
+        if (mib >= options.minMiB && mib <= options.maxMiB) {
             sizes.push_back(mib);
         }
     }
+    if (sizes.empty()) {
+        std::fprintf(stderr, "no size between --min-mib and --max-mib\n");
+        return 2;
+    }
     const std::string corpora[] = {corpusOf(InputKind::Xml), corpusOf(InputKind::Html)};
-    std::printf("Time per input byte (ns/B, CPU time, median of at least %d runs); a tree's time "
-                "includes destroying it; malloc keeps freed memory.\n\n| task |",
-                kMinRuns);
-    for (size_t mib : sizes) {
-        std::printf(" %zu MiB |", mib);
-    }
-    std::printf(" widest gap to 1 MiB | within %.0f%% |\n|---|", kTolerance * 100);
-    for (size_t i = 0; i < sizes.size() + 2; ++i) {
-        std::printf("--:|");
-    }
-    std::printf("\n");
+    printHeader(sizes);
     for (const Task &task : kTasks) {
-        const std::string &corpus = corpora[task.kind == InputKind::Html ? 1 : 0];
-        std::vector<double> perByte;
-        for (size_t mib : sizes) {
-            perByte.push_back(nsPerByte(task, corpus, mib * kMiB));
-            std::fprintf(stderr, "%s, %zu MiB: %.2f ns/B\n", task.name, mib, perByte.back());
+        if (std::string(task.name).find(options.only) != std::string::npos) {
+            measureTask(task, corpora[task.kind == InputKind::Html ? 1 : 0], sizes);
         }
-        double widest = 0;
-        std::printf("| %s |", task.name);
-        for (double value : perByte) {
-            widest = std::max(widest, std::fabs(value / perByte.front() - 1));
-            std::printf(" %.2f |", value);
-        }
-        std::printf(" %+.1f%% | %s |\n", widest * 100, widest <= kTolerance ? "yes" : "NO");
-        std::fflush(stdout);
     }
     return 0;
 }
