@@ -29,11 +29,11 @@ struct SlabHead {
     uint32_t size; // bytes in the slab, head included
 };
 
-// Heads every chunk; 16 bytes, so the records behind it start at a multiple of 16.
-struct ChunkHead {
+// Heads every chunk; a multiple of 16 bytes, so the records behind it start at a multiple of 16.
+struct alignas(16) ChunkHead {
     SlabHead *slab;
-    uintptr_t unused;
 };
+static_assert(sizeof(ChunkHead) % 16 == 0 && kCarvedRecordStride % 16 == 0);
 
 // All zero: empty and ready.
 struct NodeArena {
