@@ -1,5 +1,6 @@
 #include "heap.h"
 
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <sys/resource.h>
@@ -31,6 +32,15 @@ bool heapMeasurable() {
 size_t heapInUse() {
     return 0;
 }
+#endif
+
+#if defined(__GLIBC__)
+void keepFreedMemory() {
+    mallopt(M_TRIM_THRESHOLD, INT_MAX);
+    mallopt(M_MMAP_THRESHOLD, 32 << 20); // glibc's largest
+}
+#else
+void keepFreedMemory() {}
 #endif
 
 size_t residentNow() {

@@ -20,8 +20,11 @@
 namespace torvbench {
 namespace {
 
+// Repetitions run in random order across all benchmarks, so a busy spell on the machine spoils
+// single repetitions of many benchmarks, which the medians drop, rather than all of one.
 const char *const kDefaultFlags[] = {"--benchmark_repetitions=5", "--benchmark_min_time=0.2",
-                                     "--benchmark_display_aggregates_only=true"};
+                                     "--benchmark_display_aggregates_only=true",
+                                     "--benchmark_enable_random_interleaving=true"};
 
 const char *const kLibraryOrder[] = {"torv", "expat", "libxml2", "pugixml", "tinyxml2", "gumbo"};
 
@@ -211,6 +214,7 @@ int main(int argc, char **argv) {
     for (Input &input : syntheticInputs(options.syntheticBytes)) {
         inputs.push_back(std::move(input));
     }
+    keepFreedMemory();
     const Contenders contenders = allContenders();
     Results results;
     std::map<std::string, CellKey> keys;
@@ -222,9 +226,10 @@ int main(int argc, char **argv) {
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
 
-    std::printf("Throughput in MB/s of input (MB = 10^6 bytes), median of the repetitions; "
-                "in brackets torv/peer.\nHeap rows: bytes a finished tree holds per input byte; "
-                "below 1x torv holds less.\n\n");
+    std::printf("Throughput in MB/s of input (MB = 10^6 bytes), CPU time, median of the "
+                "repetitions; in brackets torv/peer. Trees: build and destroy. Malloc keeps freed "
+                "memory and serves blocks below 32 MiB from its heap.\nHeap rows: bytes a "
+                "finished tree holds per input byte; below 1x torv holds less.\n\n");
     results.printTable(stdout, inputs, librariesOf(contenders));
     std::printf("\nTargets, judged on the input files:\n\n");
     results.printTargets(stdout, inputs);

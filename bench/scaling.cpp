@@ -9,18 +9,17 @@
 // measures the sizes from N to N MiB (default all four) of the tasks whose name holds TEXT
 // (default all).
 #include "cpu_clock.h"
+#include "heap.h"
 #include "inputs.h"
 #include "synthetic.h"
 #include "torv_tasks.h"
 
 #include <algorithm>
-#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
-#include <malloc.h>
 #include <string>
 #include <vector>
 
@@ -121,6 +120,24 @@ double writeOf(int32_t type, const std::string &bytes) {
     return seconds;
 }
 
+// Writing to a stream on /dev/null: the walk and the formatting without a growing output block,
+// which a large string takes fresh from the kernel page by page.
+double streamOf(int32_t type, const std::string &bytes) {
+    FILE *sink = std::fopen("/dev/null", "w");
+    TorvParserRecord *parser = torvBuildTree(type, bytes.data(), size32(bytes));
+    double seconds = NAN;
+    if (sink != nullptr && parser != nullptr) {
+        seconds = medianSeconds([&] { torvWriteTreeTo(parser, sink); });
+    }
+    if (parser != nullptr) {
+        torvDestroyTree(parser);
+    }
+    if (sink != nullptr) {
+        std::fclose(sink);
+    }
+    return seconds;
+}
+
 double xmlTree(const std::string &bytes) {
     return treeOf(TORV_EXTENSION_XML, bytes);
 }
@@ -133,6 +150,12 @@ double xmlWrite(const std::string &bytes) {
 double htmlWrite(const std::string &bytes) {
     return writeOf(TORV_EXTENSION_HTML, bytes);
 }
+double xmlStream(const std::string &bytes) {
+    return streamOf(TORV_EXTENSION_XML, bytes);
+}
+double htmlStream(const std::string &bytes) {
+    return streamOf(TORV_EXTENSION_HTML, bytes);
+}
 
 constexpr Task kTasks[] = {
     {"events, XML", InputKind::Xml, events},
@@ -141,6 +164,8 @@ constexpr Task kTasks[] = {
     {"HTML tree", InputKind::Html, htmlTree},
     {"XML tree to string", InputKind::Xml, xmlWrite},
     {"HTML tree to string", InputKind::Html, htmlWrite},
+    {"XML tree to /dev/null", InputKind::Xml, xmlStream},
+    {"HTML tree to /dev/null", InputKind::Html, htmlStream},
 };
 
 struct Options {
@@ -165,7 +190,8 @@ Options parseOptions(int argc, char **argv) {
 
 void printHeader(const std::vector<size_t> &sizes) {
     std::printf("Time per input byte (ns/B, CPU time, median of at least %d runs); a tree's time "
-                "includes destroying it; malloc keeps freed memory.\n\n| task |",
+                "includes destroying it; malloc keeps freed memory and serves blocks below 32 MiB "
+                "from its heap.\n\n| task |",
                 kMinRuns);
     for (size_t mib : sizes) {
         std::printf(" %zu MiB |", mib);
@@ -198,10 +224,10 @@ void measureTask(const Task &task, const std::string &corpus, const std::vector<
 
 int main(int argc, char **argv) {
     using namespace torvbench;
-    // Freed memory stays with malloc, so every size runs on heap pages that earlier runs touched,
-    // as the small sizes do anyway; otherwise large trees would pay first-touch page faults on
-    // every run and the comparison would measure the kernel.
-    mallopt(M_TRIM_THRESHOLD, INT_MAX);
+    // Every size runs on heap pages that earlier runs touched, as the small sizes do anyway;
+    // otherwise large trees would pay first-touch page faults on every run and the comparison
+    // would measure the kernel.
+    keepFreedMemory();
     Options options = parseOptions(argc, argv);
     std::vector<size_t> sizes;
     for (size_t mib : kSizesMiB) {

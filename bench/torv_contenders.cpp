@@ -69,14 +69,24 @@ void torvDestroyTree(TorvParserRecord *parser) {
     torvParserDestroy(parser, 1);
 }
 
+namespace {
+
+DomNodeRecord *documentOf(TorvParserRecord *parser) {
+    return parser->extensionType == TORV_EXTENSION_HTML ? torvExtensionHtmlGetDocument(parser)
+                                                        : torvExtensionXmlGetDocument(parser);
+}
+
+} // namespace
+
 size_t torvWriteTree(TorvParserRecord *parser) {
-    DomNodeRecord *document = parser->extensionType == TORV_EXTENSION_HTML
-                                  ? torvExtensionHtmlGetDocument(parser)
-                                  : torvExtensionXmlGetDocument(parser);
     char *markup = nullptr;
-    int32_t length = domNodeSerializeToString(document, &markup);
+    int32_t length = domNodeSerializeToString(documentOf(parser), &markup);
     std::free(markup);
     return static_cast<size_t>(length);
+}
+
+void torvWriteTreeTo(TorvParserRecord *parser, FILE *stream) {
+    domNodeSerializeToFd(documentOf(parser), stream);
 }
 
 void addTorvContenders(Contenders &contenders) {

@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <torv/parser.h>
 
 namespace torvbench {
@@ -20,5 +21,8 @@ void torvDestroyTree(TorvParserRecord *parser);
 
 // Serializes the parser's document to a new string, frees it and returns its length.
 size_t torvWriteTree(TorvParserRecord *parser);
+
+// Serializes the parser's document to an open stream.
+void torvWriteTreeTo(TorvParserRecord *parser, FILE *stream);
 
 } // namespace torvbench
