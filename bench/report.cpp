@@ -90,8 +90,8 @@ void Results::printTable(FILE *out, const std::vector<Input> &inputs,
         for (Row row : {Row::Events, Row::Tree, Row::Write, Row::Heap}) {
             const Cell *torv = find({input.name, row, "torv"});
             bool any = false;
-            std::string line = "| " + input.name + " | " + number(input.bytes.size() / 1e6) +
-                               " | " + rowLabel(row, input.kind) + " |";
+            std::string line = "| " + input.name + " | " + megabytes(input.bytes.size()) + " | " +
+                               rowLabel(row, input.kind) + " |";
             for (const std::string &library : libraries) {
                 const Cell *cell = find({input.name, row, library});
                 std::string text = "–";
