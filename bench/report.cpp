@@ -31,6 +31,16 @@ std::string ratioText(double ratio) {
     return number(ratio) + "x";
 }
 
+std::string megabytes(size_t bytes) {
+    double value = static_cast<double>(bytes) / 1e6;
+    if (value >= 0.01) {
+        return number(value);
+    }
+    char text[32];
+    std::snprintf(text, sizeof text, "%.4f", value); // small files keep a visible size
+    return text;
+}
+
 struct Target {
     const char *task;
     Row row;
