@@ -279,10 +279,13 @@ TORV_API void torvExtensionXmlDeinitialize(TorvParserRecord *parser, void *conte
  * beginning with "?" makes none. */
 TORV_API void torvExtensionXmlElementBegin(TorvParserRecord *parser, void *context,
                                            const char *name);
-/* Makes the current node's parent current, whatever name the end tag spells;
- * nothing for a name beginning with "?" or at the document level. */
+/* Makes the current node's parent current, whatever name the end tag spells
+ * (from the document node that is null); nothing for a name beginning with
+ * "?" or when there is no current node. */
 TORV_API void torvExtensionXmlElementEnd(TorvParserRecord *parser, void *context, const char *name);
-/* Sets the attribute on the current element; dropped at the document level. */
+/* Sets the attribute on the current node, which is the document node itself
+ * once the outermost element has closed; dropped when there is no current
+ * node (before the first element, or after one end tag too many). */
 TORV_API void torvExtensionXmlAttributeNew(TorvParserRecord *parser, void *context,
                                            const char *name, const char *value);
 /* Appends a text node (blank and empty texts too) under the current node. */
