@@ -39,6 +39,7 @@
 #include <torv/dom.h>
 #include <torv/parser.h>
 #include <torv/variant.h>
+#include <tuple>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -171,6 +172,49 @@ void writeTyped(const T &value, Store store, StoreText storeText) {
     }
 }
 
+// The links both chains of the library use: a node's siblings and a search result's items.
+inline DomNodeRecord *nodeOf(DomNodeRecord *node) noexcept {
+    return node;
+}
+inline DomNodeRecord *nodeOf(DomNodeListItem *item) noexcept {
+    return item->node;
+}
+inline DomNodeRecord *nextOf(DomNodeRecord *node) noexcept {
+    return node->nextSibling;
+}
+inline DomNodeListItem *nextOf(DomNodeListItem *item) noexcept {
+    return item->next;
+}
+
+// Walks a chain of Link records forward, yielding the node each one holds.
+template <class Link, class Value>
+class ChainIterator {
+  public:
+    using iterator_category = std::forward_iterator_tag;
+    using value_type = Value;
+    using difference_type = std::ptrdiff_t;
+    using pointer = void;
+    using reference = Value;
+
+    ChainIterator() noexcept = default;
+    explicit ChainIterator(Link *link) noexcept : link_(link) {}
+    Value operator*() const noexcept { return Value(nodeOf(link_)); }
+    ChainIterator &operator++() noexcept {
+        link_ = nextOf(link_);
+        return *this;
+    }
+    ChainIterator operator++(int) noexcept {
+        ChainIterator before = *this;
+        ++*this;
+        return before;
+    }
+    friend bool operator==(ChainIterator a, ChainIterator b) noexcept { return a.link_ == b.link_; }
+    friend bool operator!=(ChainIterator a, ChainIterator b) noexcept { return a.link_ != b.link_; }
+
+  private:
+    Link *link_ = nullptr;
+};
+
 } // namespace detail
 
 class NodeList;
@@ -181,32 +225,7 @@ class NodeList;
 class Node {
   public:
     /* Iterates a sibling chain: a node's children or an element's attributes. */
-    class Iterator {
-      public:
-        using iterator_category = std::forward_iterator_tag;
-        using value_type = Node;
-        using difference_type = std::ptrdiff_t;
-        using pointer = void;
-        using reference = Node;
-
-        Iterator() noexcept = default;
-        explicit Iterator(DomNodeRecord *node) noexcept : node_(node) {}
-        Node operator*() const noexcept { return Node(node_); }
-        Iterator &operator++() noexcept {
-            node_ = node_->nextSibling;
-            return *this;
-        }
-        Iterator operator++(int) noexcept {
-            Iterator before = *this;
-            ++*this;
-            return before;
-        }
-        friend bool operator==(Iterator a, Iterator b) noexcept { return a.node_ == b.node_; }
-        friend bool operator!=(Iterator a, Iterator b) noexcept { return a.node_ != b.node_; }
-
-      private:
-        DomNodeRecord *node_ = nullptr;
-    };
+    using Iterator = detail::ChainIterator<DomNodeRecord, Node>;
 
     /* The nodes of a sibling chain from its first node on, for range-for. */
     class Range {
@@ -355,32 +374,7 @@ class Node {
 /* The result of Node::findAll: owns the C list and its items (not the nodes); move-only. */
 class NodeList {
   public:
-    class Iterator {
-      public:
-        using iterator_category = std::forward_iterator_tag;
-        using value_type = Node;
-        using difference_type = std::ptrdiff_t;
-        using pointer = void;
-        using reference = Node;
-
-        Iterator() noexcept = default;
-        explicit Iterator(DomNodeListItem *item) noexcept : item_(item) {}
-        Node operator*() const noexcept { return Node(item_->node); }
-        Iterator &operator++() noexcept {
-            item_ = item_->next;
-            return *this;
-        }
-        Iterator operator++(int) noexcept {
-            Iterator before = *this;
-            ++*this;
-            return before;
-        }
-        friend bool operator==(Iterator a, Iterator b) noexcept { return a.item_ == b.item_; }
-        friend bool operator!=(Iterator a, Iterator b) noexcept { return a.item_ != b.item_; }
-
-      private:
-        DomNodeListItem *item_ = nullptr;
-    };
+    using Iterator = detail::ChainIterator<DomNodeListItem, Node>;
 
     NodeList() noexcept = default;
     /* Takes ownership of a list from the C search (null: an empty list). */
@@ -561,91 +555,92 @@ class Events {
     Events() = default;
     Events(Initialize a, Deinitialize b, ElementBegin c, ElementEnd d, Attribute e, Text f,
            Comment g)
-        : initialize_(std::move(a)), deinitialize_(std::move(b)), elementBegin_(std::move(c)),
-          elementEnd_(std::move(d)), attribute_(std::move(e)), text_(std::move(f)),
-          comment_(std::move(g)) {}
+        : slots_(std::move(a), std::move(b), std::move(c), std::move(d), std::move(e), std::move(f),
+                 std::move(g)) {}
 
     template <class F>
     auto onInitialize(F f) && {
-        return Events<F, Deinitialize, ElementBegin, ElementEnd, Attribute, Text, Comment>(
-            std::move(f), std::move(deinitialize_), std::move(elementBegin_),
-            std::move(elementEnd_), std::move(attribute_), std::move(text_), std::move(comment_));
+        return std::move(*this).template with<0>(std::move(f));
     }
     template <class F>
     auto onDeinitialize(F f) && {
-        return Events<Initialize, F, ElementBegin, ElementEnd, Attribute, Text, Comment>(
-            std::move(initialize_), std::move(f), std::move(elementBegin_), std::move(elementEnd_),
-            std::move(attribute_), std::move(text_), std::move(comment_));
+        return std::move(*this).template with<1>(std::move(f));
     }
     template <class F>
     auto onElementBegin(F f) && {
-        return Events<Initialize, Deinitialize, F, ElementEnd, Attribute, Text, Comment>(
-            std::move(initialize_), std::move(deinitialize_), std::move(f), std::move(elementEnd_),
-            std::move(attribute_), std::move(text_), std::move(comment_));
+        return std::move(*this).template with<2>(std::move(f));
     }
     template <class F>
     auto onElementEnd(F f) && {
-        return Events<Initialize, Deinitialize, ElementBegin, F, Attribute, Text, Comment>(
-            std::move(initialize_), std::move(deinitialize_), std::move(elementBegin_),
-            std::move(f), std::move(attribute_), std::move(text_), std::move(comment_));
+        return std::move(*this).template with<3>(std::move(f));
     }
     template <class F>
     auto onAttribute(F f) && {
-        return Events<Initialize, Deinitialize, ElementBegin, ElementEnd, F, Text, Comment>(
-            std::move(initialize_), std::move(deinitialize_), std::move(elementBegin_),
-            std::move(elementEnd_), std::move(f), std::move(text_), std::move(comment_));
+        return std::move(*this).template with<4>(std::move(f));
     }
     template <class F>
     auto onText(F f) && {
-        return Events<Initialize, Deinitialize, ElementBegin, ElementEnd, Attribute, F, Comment>(
-            std::move(initialize_), std::move(deinitialize_), std::move(elementBegin_),
-            std::move(elementEnd_), std::move(attribute_), std::move(f), std::move(comment_));
+        return std::move(*this).template with<5>(std::move(f));
     }
     template <class F>
     auto onComment(F f) && {
-        return Events<Initialize, Deinitialize, ElementBegin, ElementEnd, Attribute, Text, F>(
-            std::move(initialize_), std::move(deinitialize_), std::move(elementBegin_),
-            std::move(elementEnd_), std::move(attribute_), std::move(text_), std::move(f));
+        return std::move(*this).template with<6>(std::move(f));
     }
 
     /* The handler members the parser looks for; each exists only when its callable is set. */
     template <class F = Initialize, std::enable_if_t<detail::isSet<F>, int> = 0>
     void initialize() {
-        initialize_();
+        std::get<0>(slots_)();
     }
     template <class F = Deinitialize, std::enable_if_t<detail::isSet<F>, int> = 0>
     void deinitialize() {
-        deinitialize_();
+        std::get<1>(slots_)();
     }
     template <class F = ElementBegin, std::enable_if_t<detail::isSet<F>, int> = 0>
     void elementBegin(std::string_view name) {
-        elementBegin_(name);
+        std::get<2>(slots_)(name);
     }
     template <class F = ElementEnd, std::enable_if_t<detail::isSet<F>, int> = 0>
     void elementEnd(std::string_view name) {
-        elementEnd_(name);
+        std::get<3>(slots_)(name);
     }
     template <class F = Attribute, std::enable_if_t<detail::isSet<F>, int> = 0>
     void attribute(std::string_view name, std::string_view value) {
-        attribute_(name, value);
+        std::get<4>(slots_)(name, value);
     }
     template <class F = Text, std::enable_if_t<detail::isSet<F>, int> = 0>
     void text(std::string_view text) {
-        text_(text);
+        std::get<5>(slots_)(text);
     }
     template <class F = Comment, std::enable_if_t<detail::isSet<F>, int> = 0>
     void comment(std::string_view text) {
-        comment_(text);
+        std::get<6>(slots_)(text);
     }
 
   private:
-    Initialize initialize_;
-    Deinitialize deinitialize_;
-    ElementBegin elementBegin_;
-    ElementEnd elementEnd_;
-    Attribute attribute_;
-    Text text_;
-    Comment comment_;
+    using Slots =
+        std::tuple<Initialize, Deinitialize, ElementBegin, ElementEnd, Attribute, Text, Comment>;
+
+    // This Events with the callable of event I replaced by f; the others move along.
+    template <size_t I, class F>
+    auto with(F f) && {
+        return std::move(*this).template with<I>(std::move(f), std::make_index_sequence<7>());
+    }
+    template <size_t I, class F, size_t... J>
+    auto with(F f, std::index_sequence<J...>) && {
+        using Result = Events<std::conditional_t<J == I, F, std::tuple_element_t<J, Slots>>...>;
+        return Result(slotOr<J, I>(f)...);
+    }
+    template <size_t J, size_t I, class F>
+    decltype(auto) slotOr(F &f) {
+        if constexpr (J == I) {
+            return std::move(f);
+        } else {
+            return std::move(std::get<J>(slots_));
+        }
+    }
+
+    Slots slots_;
 };
 
 /* A parser that owns its C record and destroys it; move-only.
