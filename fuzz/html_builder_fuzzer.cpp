@@ -1,7 +1,7 @@
 // The HTML builder with options and an allow-list taken from the input. The tree must be well
-// linked, obey the options and equal what a plain re-statement of the builder makes; the stream,
-// file and string forms must write exactly what an independent writer makes of the tree (the
-// string form without empty comments).
+// linked, obey the options and equal what a plain re-statement of the builder makes, also once
+// the builder indexes the open elements' names; the stream, file and string forms must write
+// exactly what an independent writer makes of the tree (the string form without empty comments).
 //
 // Input: an options byte (bits 0-4 the option bits; bit 7 set: an allow-list follows as one line
 // of comma-separated names), then markup.
@@ -59,6 +59,16 @@ bool listHolds(const char *const *names, const char *name) {
         }
     }
     return false;
+}
+
+// An element and then enough end tags naming no open element that the builder stops walking up
+// the tree for them and keeps an index of the open elements' names instead.
+std::string endTagsNamingNothing() {
+    std::string markup = "<x>";
+    for (int miss = 0; miss < 400; ++miss) {
+        markup += "</y>";
+    }
+    return markup;
 }
 
 bool isBlankText(const char *text) {
@@ -150,6 +160,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     torv_fuzz::checkSameTree(torvExtensionHtmlGetDocument(parser), reference.parse(markup));
     FUZZ_CHECK(torv_fuzz::stringMarkup(torvExtensionHtmlGetDocument(parser)) ==
                torv_fuzz::referenceMarkup(torvExtensionHtmlGetDocument(parser), false));
+
+    // After many end tags that name no open element the builder finds open elements through its
+    // index of names instead of walking up the tree; the tree must not change.
+    const std::string afterMisses = endTagsNamingNothing() + std::string(markup);
+    FUZZ_CHECK(torvParserParseString(parser, afterMisses.data(),
+                                     static_cast<uint32_t>(afterMisses.size())) == 1);
+    torv_fuzz::checkSameTree(torvExtensionHtmlGetDocument(parser), reference.parse(afterMisses));
     torvParserDestroy(parser, 1);
     return 0;
 }

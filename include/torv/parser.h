@@ -270,10 +270,12 @@ TORV_API void torvExtensionXmlDestroy(TorvParserRecord *parser, XmlBuilderRecord
  * document as initialize would. Without a record they do nothing. A node that
  * finds no memory is left out (an element's content then goes to the node
  * that would have held it, and its end tag closes that one), so the tree
- * loses parts but stays well linked. */
+ * loses parts but stays well linked. Until deinitialize the builder keeps
+ * indexes into the tree: a caller feeding chunks itself must not change the
+ * tree between them. */
 /* Destroys the previous document and starts a new, empty one. */
 TORV_API void torvExtensionXmlInitialize(TorvParserRecord *parser, void *context);
-/* Does nothing. */
+/* Releases the builder's indexes into the tree; the tree stays as it is. */
 TORV_API void torvExtensionXmlDeinitialize(TorvParserRecord *parser, void *context);
 /* Appends an element under the current node and makes it current; a name
  * beginning with "?" makes none. */
@@ -329,10 +331,12 @@ TORV_API void torvExtensionHtmlDestroy(TorvParserRecord *parser, HtmlBuilderReco
  * (null: they do nothing). Events that arrive before any initialize start a
  * document as initialize would. A node or attribute that finds no memory is
  * left out (an element's content then goes to the node that would have held
- * it), so the tree loses parts but stays well linked. */
+ * it), so the tree loses parts but stays well linked. Until deinitialize the
+ * builder keeps indexes into the tree: a caller feeding chunks itself must not
+ * change the tree between them. */
 /* Destroys the previous document, starts a new one, clears the skip mark. */
 TORV_API void torvExtensionHtmlInitialize(TorvParserRecord *parser, void *context);
-/* Does nothing. */
+/* Releases the builder's indexes into the tree; the tree stays as it is. */
 TORV_API void torvExtensionHtmlDeinitialize(TorvParserRecord *parser, void *context);
 /* Appends an element under the current node and makes it current, marked
  * autoclose when autocloseElements names it and escaped when the allow-list

@@ -1,12 +1,16 @@
 // Small pieces shared by the XML and HTML tree builders. Each builder's record is allocated
-// together with a node arena right behind it, from which the builder takes every node it makes:
-// carving records from shared blocks is much cheaper than one allocation per node, and the nodes
-// stay free to be destroyed or moved on their own.
+// together with hidden working state right behind it: a node arena from which the builder takes
+// every node it makes (carving records from shared blocks is much cheaper than one allocation per
+// node, and the nodes stay free to be destroyed or moved on their own), and the indexes that keep
+// attributes and end tags in constant time on any input. The indexes describe the tree only while
+// the builder alone changes it: they are let go at the start and at the end of every parse.
 #pragma once
 
 #include "../dom/attribute_set.h"
 #include "../dom/node_arena.h"
 #include "../dom/node_storage.h"
+#include "attribute_index.h"
+#include "open_elements.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -23,30 +27,49 @@ namespace torv::builder {
 
 using dom::NodeArena;
 
-// A builder record followed by its arena, in one zeroed block.
-template <typename Record>
-struct RecordWithArena {
-    Record record; // first, so the record's address is the block's
+struct BuilderState {
     NodeArena arena;
+    AttributeIndex attributes;
+    OpenElements openElements; // the HTML builder's only
+};
+
+// A builder record followed by its state, in one zeroed block.
+template <typename Record>
+struct RecordWithState {
+    Record record; // first, so the record's address is the block's
+    BuilderState state;
 };
 
 template <typename Record>
-Record *newRecordWithArena() {
+Record *newRecordWithState() {
     auto *block =
-        static_cast<RecordWithArena<Record> *>(calloc(1, sizeof(RecordWithArena<Record>)));
+        static_cast<RecordWithState<Record> *>(calloc(1, sizeof(RecordWithState<Record>)));
     return block != nullptr ? &block->record : nullptr;
 }
 
 template <typename Record>
+BuilderState *stateOf(Record *record) {
+    return &reinterpret_cast<RecordWithState<Record> *>(record)->state;
+}
+
+template <typename Record>
 NodeArena *arenaOf(Record *record) {
-    return &reinterpret_cast<RecordWithArena<Record> *>(record)->arena;
+    return &stateOf(record)->arena;
+}
+
+// Lets go of the indexes, which must not outlive the parse that built them.
+inline void releaseIndexes(BuilderState *state) {
+    releaseAttributeIndex(&state->attributes);
+    releaseOpenElements(&state->openElements);
 }
 
 // Releases the record and lets go of its arena; nodes still alive keep their blocks.
 template <typename Record>
-void releaseRecordWithArena(Record *record) {
-    dom::releaseArena(arenaOf(record));
-    free(reinterpret_cast<RecordWithArena<Record> *>(record));
+void releaseRecordWithState(Record *record) {
+    BuilderState *state = stateOf(record);
+    releaseIndexes(state);
+    dom::releaseArena(&state->arena);
+    free(reinterpret_cast<RecordWithState<Record> *>(record));
 }
 
 // The node constructors of the tree, taking their records from the arena.
@@ -79,21 +102,21 @@ inline DomNodeRecord *ensureDocument(DomNodeRecord *&document, NodeArena *arena)
     return document;
 }
 
-// Appends a freshly made node under the insertion point and reports whether it was added. A
+// Appends a freshly made node under the insertion point and returns the node it went under. A
 // node that could not be made (null) is not added; one with nowhere to go (no document could be
-// made) is destroyed, so nothing leaks.
-inline bool appendNode(DomNodeRecord *&document, NodeArena *arena, DomNodeRecord *current,
-                       DomNodeRecord *node) {
+// made) is destroyed, so nothing leaks; both give null.
+inline DomNodeRecord *appendNode(DomNodeRecord *&document, NodeArena *arena, DomNodeRecord *current,
+                                 DomNodeRecord *node) {
     if (node == nullptr) {
-        return false;
+        return nullptr;
     }
     DomNodeRecord *parent = current != nullptr ? current : ensureDocument(document, arena);
     if (parent == nullptr) {
         domNodeDestroy(node);
-        return false;
+        return nullptr;
     }
     domNodeAppendChild(parent, node);
-    return true;
+    return parent;
 }
 
 // Replaces the previous parse's tree by a fresh document.

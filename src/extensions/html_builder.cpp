@@ -17,7 +17,9 @@ namespace {
 
 using torv::builder::appendNode;
 using torv::builder::arenaOf;
+using torv::builder::BuilderState;
 using torv::builder::NodeArena;
+using torv::builder::stateOf;
 
 HtmlBuilderRecord *builderOf(void *context) {
     return static_cast<HtmlBuilderRecord *>(context);
@@ -85,12 +87,19 @@ bool isBlankText(const char *text) {
     return true;
 }
 
-// Moves up from the current node past every element that an earlier end tag marked closed.
-DomNodeRecord *skipClosed(DomNodeRecord *node) {
+// Leaves the current element for its parent, and goes on up past every element that an earlier
+// end tag marked closed.
+void leaveCurrent(HtmlBuilderRecord *record) {
+    DomNodeRecord *node = record->current->parentNode;
+    uint32_t steps = 1;
     while (node != nullptr && node->closed) {
         node = node->parentNode;
+        ++steps;
     }
-    return node;
+    record->current = node;
+    BuilderState *state = stateOf(record);
+    torv::builder::attributeIndexAscended(&state->attributes, steps);
+    torv::builder::openElementsLeftTo(&state->openElements, node);
 }
 
 // The three steps every attribute goes through, whether it comes from the dispatcher or from the
@@ -104,7 +113,9 @@ void receiveAttribute(HtmlBuilderRecord *record, const char *name, const char *v
         return;
     }
     if (record->current != nullptr) {
-        torv::dom::setAttribute(record->current, name, value, arenaOf(record));
+        BuilderState *state = stateOf(record);
+        torv::builder::setIndexedAttribute(&state->attributes, &state->arena, record->current, name,
+                                           value);
     }
 }
 
@@ -149,7 +160,7 @@ bool settlePendingAttribute(HtmlBuilderRecord *record, TorvParserRecord *parser,
 void leaveFinishedElements(HtmlBuilderRecord *record) {
     DomNodeRecord *current = record->current;
     if (current != nullptr && (current->autoclose || current->closed)) {
-        record->current = skipClosed(current->parentNode);
+        leaveCurrent(record);
     }
 }
 
@@ -177,7 +188,7 @@ TORV_COLD_PATH void divertAtEndOfTag(TorvParserRecord *parser, int32_t nextState
 extern "C" {
 
 HtmlBuilderRecord *torvExtensionHtmlNew(TorvParserRecord *parser) {
-    HtmlBuilderRecord *record = torv::builder::newRecordWithArena<HtmlBuilderRecord>();
+    HtmlBuilderRecord *record = torv::builder::newRecordWithState<HtmlBuilderRecord>();
     if (record == nullptr) {
         return nullptr;
     }
@@ -199,7 +210,7 @@ HtmlBuilderRecord *torvExtensionHtmlNew(TorvParserRecord *parser) {
 void torvExtensionHtmlDestroy(TorvParserRecord *parser, HtmlBuilderRecord *record) {
     if (record != nullptr) {
         domDocumentDestroy(record->document);
-        torv::builder::releaseRecordWithArena(record);
+        torv::builder::releaseRecordWithState(record);
     }
     parser->userContext = nullptr;
 }
@@ -210,11 +221,17 @@ void torvExtensionHtmlInitialize(TorvParserRecord *, void *context) {
         return;
     }
     record->current = nullptr;
+    torv::builder::releaseIndexes(stateOf(record));
     torv::builder::restartDocument(record->document, arenaOf(record));
     record->skipNextAttribute = 0;
 }
 
-void torvExtensionHtmlDeinitialize(TorvParserRecord *, void *) {}
+void torvExtensionHtmlDeinitialize(TorvParserRecord *, void *context) {
+    HtmlBuilderRecord *record = builderOf(context);
+    if (record != nullptr) {
+        torv::builder::releaseIndexes(stateOf(record));
+    }
+}
 
 void torvExtensionHtmlElementBegin(TorvParserRecord *, void *context, const char *name) {
     HtmlBuilderRecord *record = builderOf(context);
@@ -226,11 +243,15 @@ void torvExtensionHtmlElementBegin(TorvParserRecord *, void *context, const char
         return;
     }
     element->escaped = isRefusedByAllowList(record, name) ? 1 : 0;
-    if (!appendNode(record->document, arenaOf(record), record->current, element)) {
+    DomNodeRecord *parent = appendNode(record->document, arenaOf(record), record->current, element);
+    if (parent == nullptr) {
         return;
     }
     element->autoclose = isAutocloseName(name) ? 1 : 0;
     record->current = element;
+    BuilderState *state = stateOf(record);
+    torv::builder::attributeIndexDescended(&state->attributes, parent);
+    torv::builder::openElementEntered(&state->openElements, element);
 }
 
 void torvExtensionHtmlElementEnd(TorvParserRecord *, void *context, const char *name) {
@@ -240,17 +261,15 @@ void torvExtensionHtmlElementEnd(TorvParserRecord *, void *context, const char *
         return;
     }
     if (sameName(record->current->nodeName, name)) {
-        record->current = skipClosed(record->current->parentNode);
+        leaveCurrent(record);
         return;
     }
     // An end tag for an outer element: mark it, and leave it once the inner ones are done.
-    for (DomNodeRecord *node = record->current->parentNode; node != nullptr;
-         node = node->parentNode) {
-        if (sameName(node->nodeName, name)) {
-            node->closed = 1;
-            node->autoclose = 0;
-            return;
-        }
+    DomNodeRecord *open =
+        torv::builder::nearestOpenAncestor(&stateOf(record)->openElements, record->current, name);
+    if (open != nullptr) {
+        open->closed = 1;
+        open->autoclose = 0;
     }
 }
 

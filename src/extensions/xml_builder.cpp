@@ -11,6 +11,7 @@ namespace {
 using torv::builder::appendNode;
 using torv::builder::arenaOf;
 using torv::builder::NodeArena;
+using torv::builder::stateOf;
 
 // Handlers are only installed together with a record, but a parser whose extension failed or
 // was destroyed must still never reach through a missing one.
@@ -27,7 +28,7 @@ bool isProcessingInstruction(const char *name) {
 extern "C" {
 
 XmlBuilderRecord *torvExtensionXmlNew(TorvParserRecord *parser) {
-    XmlBuilderRecord *record = torv::builder::newRecordWithArena<XmlBuilderRecord>();
+    XmlBuilderRecord *record = torv::builder::newRecordWithState<XmlBuilderRecord>();
     if (record == nullptr) {
         return nullptr;
     }
@@ -48,7 +49,7 @@ void torvExtensionXmlDestroy(TorvParserRecord *, XmlBuilderRecord *record) {
         return;
     }
     domDocumentDestroy(record->document);
-    torv::builder::releaseRecordWithArena(record);
+    torv::builder::releaseRecordWithState(record);
 }
 
 void torvExtensionXmlInitialize(TorvParserRecord *parser, void *) {
@@ -56,11 +57,17 @@ void torvExtensionXmlInitialize(TorvParserRecord *parser, void *) {
     if (record == nullptr) {
         return;
     }
+    torv::builder::releaseIndexes(stateOf(record));
     torv::builder::restartDocument(record->document, arenaOf(record));
     record->current = nullptr;
 }
 
-void torvExtensionXmlDeinitialize(TorvParserRecord *, void *) {}
+void torvExtensionXmlDeinitialize(TorvParserRecord *parser, void *) {
+    XmlBuilderRecord *record = builderOf(parser);
+    if (record != nullptr) {
+        torv::builder::releaseIndexes(stateOf(record));
+    }
+}
 
 void torvExtensionXmlElementBegin(TorvParserRecord *parser, void *, const char *name) {
     XmlBuilderRecord *record = builderOf(parser);
@@ -68,8 +75,10 @@ void torvExtensionXmlElementBegin(TorvParserRecord *parser, void *, const char *
         return;
     }
     DomNodeRecord *element = torv::builder::newElement(arenaOf(record), name);
-    if (appendNode(record->document, arenaOf(record), record->current, element)) {
+    DomNodeRecord *parent = appendNode(record->document, arenaOf(record), record->current, element);
+    if (parent != nullptr) {
         record->current = element;
+        torv::builder::attributeIndexDescended(&stateOf(record)->attributes, parent);
     }
 }
 
@@ -79,6 +88,7 @@ void torvExtensionXmlElementEnd(TorvParserRecord *parser, void *, const char *na
         return;
     }
     record->current = record->current->parentNode;
+    torv::builder::attributeIndexAscended(&stateOf(record)->attributes, 1);
 }
 
 void torvExtensionXmlAttributeNew(TorvParserRecord *parser, void *, const char *name,
@@ -87,7 +97,9 @@ void torvExtensionXmlAttributeNew(TorvParserRecord *parser, void *, const char *
     if (record == nullptr || record->current == nullptr) {
         return;
     }
-    torv::dom::setAttribute(record->current, name, value, arenaOf(record));
+    torv::builder::BuilderState *state = stateOf(record);
+    torv::builder::setIndexedAttribute(&state->attributes, &state->arena, record->current, name,
+                                       value);
 }
 
 void torvExtensionXmlTextNew(TorvParserRecord *parser, void *, const char *text) {

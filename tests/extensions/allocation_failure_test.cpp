@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 #include <string>
+#include <strings.h>
 
 namespace {
 
@@ -47,6 +48,41 @@ std::string manyTimesVaried() {
     return input;
 }
 
+// Input that makes the builders index what they look up: elements with many attributes, some
+// taken up again after a child, and many end tags naming no open element.
+std::string indexedInput() {
+    std::string many;
+    for (int i = 0; i < 40; ++i) {
+        many += " a" + std::to_string(i) + "=" + std::to_string(i);
+    }
+    std::string input = "<r" + many + "><c" + many + "><?p a1=x A2=y z=1?></c><?p a3=x?>";
+    for (int i = 0; i < 20; ++i) {
+        input += "<?p x" + std::to_string(i) + "='1'?><b y />";
+    }
+    input += "<x>";
+    for (int i = 0; i < 300; ++i) {
+        input += "</y></r>";
+    }
+    return input + "</x>t<q>";
+}
+
+// Whether every element's attribute names differ ignoring ASCII case, as setting them keeps them.
+bool attributeNamesUnique(const DomNodeRecord *node) {
+    for (; node != nullptr; node = node->nextSibling) {
+        for (const DomNodeRecord *a = node->attributes; a != nullptr; a = a->nextSibling) {
+            for (const DomNodeRecord *b = a->nextSibling; b != nullptr; b = b->nextSibling) {
+                if (strcasecmp(a->nodeName, b->nodeName) == 0) {
+                    return false;
+                }
+            }
+        }
+        if (!attributeNamesUnique(node->firstChild)) {
+            return false;
+        }
+    }
+    return true;
+}
+
 // Fails allocation n of one whole run (initialise, parse, write out, destroy); reports whether
 // the run got as far as allocation n.
 bool runFailingAt(int32_t type, const std::string &input, long n) {
@@ -56,6 +92,7 @@ bool runFailingAt(int32_t type, const std::string &input, long n) {
     torvParserParseString(&parser, input.data(), static_cast<uint32_t>(input.size()));
     DomNodeRecord *document = type == TORV_EXTENSION_XML ? torvExtensionXmlGetDocument(&parser)
                                                          : torvExtensionHtmlGetDocument(&parser);
+    EXPECT_TRUE(attributeNamesUnique(document)) << "type " << type << " n " << n;
     char *text = nullptr;
     domNodeSerializeToString(document, &text);
     free(text);
@@ -65,7 +102,7 @@ bool runFailingAt(int32_t type, const std::string &input, long n) {
 }
 
 TEST(BuilderAllocationFailure, EveryFailedAllocationIsSurvivedWithoutLeaks) {
-    const std::string input = manyTimesVaried();
+    const std::string input = manyTimesVaried() + indexedInput();
     for (int32_t type : {TORV_EXTENSION_XML, TORV_EXTENSION_HTML}) {
         long baseline = FailingAllocator::liveBlocks();
         long n = 1;

@@ -1,0 +1,250 @@
+// The current node's attribute chain as the builder knows it, and the tables of the elements
+// above it. Chains get a table (open addressing, linear probing) once they reach
+// kIndexedCount attributes; shorter ones are walked when their filter cannot rule a name out.
+#include "attribute_index.h"
+
+#include "../dom/names.h"
+#include "../dom/node_storage.h"
+#include "name_hash.h"
+
+#include <cstdlib>
+#include <cstring>
+
+namespace torv::builder {
+namespace {
+
+constexpr uint32_t kIndexedCount = 16;
+constexpr uint32_t kFirstSlots = 64;
+constexpr uint64_t kWalkAlways = ~static_cast<uint64_t>(0);
+
+// Names equal ignoring ASCII case share their length and, folded, their first and last bytes.
+uint64_t filterBit(const char *name, size_t length) {
+    const auto first = static_cast<unsigned char>(name[0]) | 0x20U;
+    const auto last = length > 0 ? static_cast<unsigned char>(name[length - 1]) | 0x20U : 0U;
+    return static_cast<uint64_t>(1) << ((length * 7 + first * 3 + last) & 63);
+}
+
+uint64_t hashOf(const AttributeIndex *index, const char *name) {
+    return foldedNameHash(name, hashSeedFrom(index));
+}
+
+// The first attribute of element named name, walking the chain.
+DomNodeRecord *walkFor(const DomNodeRecord *element, const char *name) {
+    for (DomNodeRecord *attribute = element->attributes; attribute != nullptr;
+         attribute = attribute->nextSibling) {
+        if (dom::nodeHasName(attribute, name)) {
+            return attribute;
+        }
+    }
+    return nullptr;
+}
+
+// The slot holding the attribute of that name, or the empty slot where it would go.
+AttributeSlot *probe(const KnownChain &chain, uint64_t hash, const char *name) {
+    const uint32_t mask = chain.capacity - 1;
+    for (uint32_t slot = static_cast<uint32_t>(hash) & mask;; slot = (slot + 1) & mask) {
+        AttributeSlot *candidate = &chain.slots[slot];
+        if (candidate->attribute == nullptr ||
+            (candidate->hash == hash && dom::nodeHasName(candidate->attribute, name))) {
+            return candidate;
+        }
+    }
+}
+
+// Files an attribute whose name the table does not hold yet (nameless ones are never found).
+void fileAttribute(KnownChain &chain, uint64_t hash, DomNodeRecord *attribute) {
+    if (attribute->nodeName != nullptr) {
+        *probe(chain, hash, attribute->nodeName) = {hash, attribute};
+    }
+}
+
+void dropTable(KnownChain &chain) {
+    free(chain.slots);
+    chain.slots = nullptr;
+    chain.capacity = 0;
+    chain.filter = kWalkAlways;
+}
+
+// Gives the chain a table of `capacity` slots holding all its names; false (and the chain as it
+// was) when memory is short. The first of two equal names is the one found, as by a walk.
+bool buildTable(const AttributeIndex *index, KnownChain &chain, uint32_t capacity) {
+    auto *slots = static_cast<AttributeSlot *>(calloc(capacity, sizeof(AttributeSlot)));
+    if (slots == nullptr) {
+        return false;
+    }
+    free(chain.slots);
+    chain.slots = slots;
+    chain.capacity = capacity;
+    for (DomNodeRecord *attribute = chain.element->attributes; attribute != nullptr;
+         attribute = attribute->nextSibling) {
+        if (attribute->nodeName == nullptr) {
+            continue;
+        }
+        const uint64_t hash = hashOf(index, attribute->nodeName);
+        AttributeSlot *slot = probe(chain, hash, attribute->nodeName);
+        if (slot->attribute == nullptr) {
+            *slot = {hash, attribute};
+        }
+    }
+    return true;
+}
+
+uint32_t slotsFor(uint32_t count) {
+    uint32_t capacity = kFirstSlots;
+    while (capacity < count * 2 + 2 && capacity <= UINT32_MAX / 2) {
+        capacity *= 2;
+    }
+    return capacity;
+}
+
+// Whether the chain still ends where it was left (nothing appended behind the builder's back).
+bool endsAtLast(const KnownChain &chain) {
+    return chain.last != nullptr ? chain.last->nextSibling == nullptr
+                                 : chain.element->attributes == nullptr;
+}
+
+// Learns an element's chain by walking it.
+KnownChain walkChain(const AttributeIndex *index, DomNodeRecord *element) {
+    KnownChain chain = {};
+    chain.element = element;
+    for (DomNodeRecord *attribute = element->attributes; attribute != nullptr;
+         attribute = attribute->nextSibling) {
+        ++chain.count;
+        chain.last = attribute;
+        if (attribute->nodeName != nullptr) {
+            chain.filter |= filterBit(attribute->nodeName, strlen(attribute->nodeName));
+        }
+    }
+    if (chain.count >= kIndexedCount) {
+        buildTable(index, chain, slotsFor(chain.count));
+    }
+    return chain;
+}
+
+// Makes the index describe element's chain: fresh, taken back from where it was saved when the
+// builder went down to a child, or learnt by walking it.
+void moveTo(AttributeIndex *index, DomNodeRecord *element) {
+    free(index->current.slots);
+    index->current = {};
+    if (element->attributes == nullptr) {
+        index->current.element = element;
+        return;
+    }
+    if (index->savedCount > 0 && index->saved[index->savedCount - 1].chain.element == element) {
+        const KnownChain saved = index->saved[--index->savedCount].chain;
+        if (endsAtLast(saved)) {
+            index->current = saved;
+            return;
+        }
+        free(saved.slots);
+    }
+    index->current = walkChain(index, element);
+}
+
+void appendToChain(KnownChain &chain, DomNodeRecord *attribute) {
+    if (chain.last != nullptr) {
+        chain.last->nextSibling = attribute;
+        attribute->previousSibling = chain.last;
+    } else {
+        chain.element->attributes = attribute;
+    }
+    chain.last = attribute;
+    ++chain.count;
+}
+
+// Files a new attribute in the table, growing it first when it is half full.
+void fileInTable(const AttributeIndex *index, KnownChain &chain, uint64_t hash,
+                 DomNodeRecord *attribute) {
+    if (chain.count * 2 > chain.capacity) {
+        if (chain.capacity > UINT32_MAX / 2 || !buildTable(index, chain, chain.capacity * 2)) {
+            dropTable(chain);
+        }
+        return; // a rebuilt table holds the new attribute already
+    }
+    fileAttribute(chain, hash, attribute);
+}
+
+bool pushSaved(AttributeIndex *index, const KnownChain &chain) {
+    if (index->savedCount == index->savedCapacity) {
+        const uint32_t capacity = index->savedCapacity != 0 ? index->savedCapacity * 2 : 8;
+        if (capacity <= index->savedCapacity) {
+            return false;
+        }
+        void *saved = realloc(index->saved, capacity * sizeof(SavedChain));
+        if (saved == nullptr) {
+            return false;
+        }
+        index->saved = static_cast<SavedChain *>(saved);
+        index->savedCapacity = capacity;
+    }
+    index->saved[index->savedCount++] = {chain, index->level};
+    return true;
+}
+
+} // namespace
+
+void setIndexedAttribute(AttributeIndex *index, dom::NodeArena *arena, DomNodeRecord *element,
+                         const char *name, const char *value) {
+    if (index->current.element != element || !endsAtLast(index->current)) {
+        moveTo(index, element);
+    }
+    KnownChain &chain = index->current;
+    const size_t nameLength = strlen(name);
+    uint64_t hash = 0;
+    uint64_t bit = 0;
+    DomNodeRecord *existing = nullptr;
+    if (chain.slots != nullptr) {
+        hash = hashOf(index, name);
+        existing = probe(chain, hash, name)->attribute;
+    } else {
+        bit = filterBit(name, nameLength);
+        existing = (chain.filter & bit) != 0 ? walkFor(element, name) : nullptr;
+    }
+    if (existing != nullptr) {
+        domNodeSetValue(existing, value);
+        return;
+    }
+    DomNodeRecord *attribute =
+        dom::newCarvedNodeRecord(arena, DOM_NODE_TYPE_ATTRIBUTE, dom::FixedName::kNone, name,
+                                 nameLength + 1, value, strlen(value) + 1);
+    if (attribute == nullptr) {
+        return;
+    }
+    appendToChain(chain, attribute);
+    if (chain.slots != nullptr) {
+        fileInTable(index, chain, hash, attribute);
+        return;
+    }
+    chain.filter |= bit;
+    if (chain.count == kIndexedCount) {
+        buildTable(index, chain, slotsFor(chain.count));
+    }
+}
+
+void attributeIndexDescended(AttributeIndex *index, const DomNodeRecord *parent) {
+    if (index->current.element == parent && index->current.slots != nullptr) {
+        if (!pushSaved(index, index->current)) {
+            free(index->current.slots);
+        }
+        index->current = {};
+    }
+    ++index->level;
+}
+
+void attributeIndexAscended(AttributeIndex *index, uint32_t steps) {
+    index->level = index->level > steps ? index->level - steps : 0;
+    while (index->savedCount > 0 && index->saved[index->savedCount - 1].level > index->level) {
+        free(index->saved[--index->savedCount].chain.slots);
+    }
+}
+
+void releaseAttributeIndex(AttributeIndex *index) {
+    free(index->current.slots);
+    for (uint32_t saved = 0; saved < index->savedCount; ++saved) {
+        free(index->saved[saved].chain.slots);
+    }
+    free(index->saved);
+    memset(index, 0, sizeof *index);
+}
+
+} // namespace torv::builder

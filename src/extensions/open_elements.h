@@ -1,0 +1,47 @@
+// The HTML builder's open elements (the current node and its ancestors up to the document),
+// indexed by name ignoring ASCII case, so that an end tag finds the nearest open element of its
+// name in constant time however deep the tree is and however often end tags name no open
+// element. The index costs a hash per element, more than walking up the few ancestors that most
+// end tags pass, so it starts only once the walks have cost more than a few steps per element
+// made; from then on it follows every move of the current node. When it loses track (the current
+// node moved without it) it is rebuilt from the current node up; when its memory cannot be had,
+// the builder walks up the tree instead.
+#pragma once
+
+#include <cstdint>
+#include <torv/dom.h>
+
+namespace torv::builder {
+
+struct OpenElement {
+    DomNodeRecord *node;
+    uint32_t hash;
+    uint32_t below; // 1 + the index of the nearest entry under it with an equal name; 0: none
+};
+
+// All zero: unused and ready.
+struct OpenElements {
+    OpenElement *entries; // from the document (0) to the current node (depth - 1)
+    uint32_t *slots;      // 1 + the index of the innermost open element of each name; 0: empty
+    uint32_t depth;
+    uint32_t entryCapacity;
+    uint32_t slotCapacity; // a power of two, or 0
+    uint32_t names;        // slots in use
+    uint32_t mode;         // how end tags find their element, see open_elements.cpp
+    uint64_t walkedSteps;  // ancestors passed by the plain walks so far
+    uint64_t madeElements; // elements made while walking
+};
+
+// The builder made `element` current, as the newest child of the node that was current.
+void openElementEntered(OpenElements *open, DomNodeRecord *element);
+
+// The builder made `node` (an ancestor of the previous current node, or null) current.
+void openElementsLeftTo(OpenElements *open, DomNodeRecord *node);
+
+// The nearest of current's ancestors whose name equals name ignoring ASCII case, or null.
+DomNodeRecord *nearestOpenAncestor(OpenElements *open, DomNodeRecord *current, const char *name);
+
+// Forgets everything and releases the memory; ready again as after zeroing.
+void releaseOpenElements(OpenElements *open);
+
+} // namespace torv::builder
