@@ -1,7 +1,8 @@
-// The dispatcher's decisions, inline so that the fast scanner can make them without a call when
-// the divert hook is the dispatcher itself. It keeps only the two saved names between calls. No
-// handler ever receives a null string: a saved name that is missing (a parse that began inside a
-// tag, or a copy that found no memory) is "".
+// The dispatcher's decisions, inline so that the scanner for the shipped tables can make them
+// without a call when the divert hook is the dispatcher itself. It keeps only the two saved names
+// between calls; how a name is saved is the caller's (Names, below). No handler ever receives a
+// null string: a saved name that is missing (a parse that began inside a tag, or a copy that found
+// no memory) is "".
 #pragma once
 
 #include "inline_always.h"
@@ -32,6 +33,18 @@ inline constexpr size_t kUnknownLength = SIZE_MAX;
 // name missing. A known length is that of the collected text, terminated after it: all of it is
 // copied, and a zero byte inside cuts the copy where it cuts the name.
 void saveName(char **slot, const char *name, size_t length);
+
+// The steps below save names through a Names object: saveElement and saveAttribute, each taking
+// the parser, the name and its length as for saveName. This one asks the allocator how much a
+// block holds whenever it saves into one, as a dispatcher called from outside must.
+struct AskingNames {
+    static void saveElement(TorvParserRecord *parser, const char *name, size_t length) {
+        saveName(&parser->lastElementName, name, length);
+    }
+    static void saveAttribute(TorvParserRecord *parser, const char *name, size_t length) {
+        saveName(&parser->lastAttributeName, name, length);
+    }
+};
 
 // Each step below tells whether it called a handler: only then may code other than the
 // dispatcher's have changed the record.
@@ -69,25 +82,20 @@ inline bool deliverElementEnd(TorvParserRecord *parser, const char *name) {
 }
 
 // The name is remembered even without a handler: a later "/>" closes it.
-inline bool beginElement(TorvParserRecord *parser, const char *name, size_t length) {
+template <typename Names>
+TORV_INLINE_ALWAYS bool beginElement(TorvParserRecord *parser, const char *name, size_t length,
+                                     Names &names) {
     const bool called = parser->handlers.elementBegin != nullptr;
     if (called) {
         parser->handlers.elementBegin(parser, parser->userContext, name);
     }
-    saveName(&parser->lastElementName, name, length);
+    names.saveElement(parser, name, length);
     return called;
 }
 
-// The "/" that makes a tag self-closing: the last one, when it is not the first byte. Names are
-// short: a loop here is cheaper than a call.
+// The "/" that makes a tag self-closing: the last one, when it is not the first byte.
 inline char *selfClosingSlash(char *name) {
-    char *slash = nullptr;
-    for (char *at = name; *at != '\0'; ++at) {
-        if (*at == '/') {
-            slash = at;
-        }
-    }
-    return slash != nullptr && slash != name ? slash : nullptr;
+    return name[0] != '\0' ? std::strrchr(name + 1, '/') : nullptr;
 }
 
 // In <input checked/> the attribute name and the slash arrive together at the ">".
@@ -104,7 +112,9 @@ inline bool deliverAttributeBeforeSlash(TorvParserRecord *parser, uint32_t oldFl
 
 // An end tag or a self-closing tag. The name is in the text when it ends at this ">", otherwise
 // it was delivered at a blank and saved.
-inline bool closeSlashedTag(TorvParserRecord *parser, uint32_t oldFlags, char *text) {
+template <typename Names>
+TORV_INLINE_ALWAYS bool closeSlashedTag(TorvParserRecord *parser, uint32_t oldFlags, char *text,
+                                        Names &names) {
     const bool nameInText = (oldFlags & TORV_FLAG_NAME_PENDING) != 0;
     char *savedName = parser->lastElementName != nullptr ? parser->lastElementName : noText();
     char *name = nameInText ? text : savedName;
@@ -115,7 +125,7 @@ inline bool closeSlashedTag(TorvParserRecord *parser, uint32_t oldFlags, char *t
         if (began) {
             parser->handlers.elementBegin(parser, parser->userContext, name);
             if (name != parser->lastElementName) {
-                saveName(&parser->lastElementName, name, kUnknownLength);
+                names.saveElement(parser, name, kUnknownLength);
             }
         }
         return deliverElementEnd(parser, name) || began;
@@ -135,11 +145,12 @@ inline bool onTagOpened(TorvParserRecord *parser, uint32_t oldFlags, const char 
 }
 
 // A blank ended a name or a value, or a quote closed a value.
-inline bool onAttributeListGoesOn(TorvParserRecord *parser, uint32_t oldFlags, const char *text,
-                                  size_t length) {
+template <typename Names>
+TORV_INLINE_ALWAYS bool onAttributeListGoesOn(TorvParserRecord *parser, uint32_t oldFlags,
+                                              const char *text, size_t length, Names &names) {
     bool called = false;
     if ((oldFlags & TORV_FLAG_NAME_PENDING) != 0) {
-        called = beginElement(parser, text, length);
+        called = beginElement(parser, text, length, names);
     }
     if ((oldFlags & TORV_FLAG_ATTR_LIST) != 0) {
         called = deliverAttribute(parser, text, "") || called;
@@ -151,21 +162,24 @@ inline bool onAttributeListGoesOn(TorvParserRecord *parser, uint32_t oldFlags, c
 }
 
 // "=": the attribute name waits for its value. No handler is called.
-inline bool onValueStarts(TorvParserRecord *parser, const char *text, size_t length) {
+template <typename Names>
+TORV_INLINE_ALWAYS bool onValueStarts(TorvParserRecord *parser, const char *text, size_t length,
+                                      Names &names) {
     if (parser->handlers.attributeNew != nullptr) {
-        saveName(&parser->lastAttributeName, text, length);
+        names.saveAttribute(parser, text, length);
     }
     return false;
 }
 
 // A ">" closed a tag or a comment.
-inline bool onContentResumes(TorvParserRecord *parser, uint32_t oldFlags, char *text,
-                             size_t length) {
+template <typename Names>
+TORV_INLINE_ALWAYS bool onContentResumes(TorvParserRecord *parser, uint32_t oldFlags, char *text,
+                                         size_t length, Names &names) {
     if ((oldFlags & TORV_FLAG_SLASH) != 0) {
-        return closeSlashedTag(parser, oldFlags, text);
+        return closeSlashedTag(parser, oldFlags, text, names);
     }
     if ((oldFlags & TORV_FLAG_NAME_PENDING) != 0) {
-        return beginElement(parser, text, length);
+        return beginElement(parser, text, length, names);
     }
     if ((oldFlags & TORV_FLAG_ATTR_LIST) != 0 && text[0] != '\0') {
         return deliverAttribute(parser, text, "");
@@ -174,44 +188,6 @@ inline bool onContentResumes(TorvParserRecord *parser, uint32_t oldFlags, char *
         return deliverAttribute(parser, orEmpty(parser->lastAttributeName), text);
     }
     return (oldFlags & TORV_FLAG_COMMENT) != 0 && deliverComment(parser, text);
-}
-
-// Turns one transition and its text (or null) into handler calls, as _torvOnDivert does. The
-// length is the text's when the caller knows it is terminated after it, else kUnknownLength.
-// Tells whether a handler was called.
-TORV_INLINE_ALWAYS bool dispatchTransition(TorvParserRecord *parser, int32_t nextState,
-                                           uint32_t oldFlags, char *text, size_t length) {
-    char *collected = text != nullptr ? text : noText();
-    if (text == nullptr) {
-        length = 0;
-    }
-    switch (nextState) {
-        case TORV_STATE_TAG_NAME:
-            return onTagOpened(parser, oldFlags, collected);
-        case TORV_STATE_ATTRIBUTES:
-            return onAttributeListGoesOn(parser, oldFlags, collected, length);
-        case TORV_STATE_VALUE:
-            return onValueStarts(parser, collected, length);
-        case TORV_STATE_CONTENT:
-            return onContentResumes(parser, oldFlags, collected, length);
-        default:
-            return false; // an opening quote or comment: the text before it is dropped
-    }
-}
-
-// Calls the parser's divert hook with the record's flags as the new flags; when the hook is the
-// dispatcher, its decisions are made here without the call through the pointer. Tells whether
-// code other than the dispatcher's ran: the hook itself, or a handler.
-TORV_INLINE_ALWAYS bool callDivertHook(TorvParserRecord *parser, int32_t nextState,
-                                       uint32_t oldFlags, char *text, uint32_t length) {
-    if (parser->onDivert == _torvOnDivert) {
-        return dispatchTransition(parser, nextState, oldFlags, text, length);
-    }
-    if (parser->onDivert == nullptr) {
-        return false;
-    }
-    parser->onDivert(parser, nextState, oldFlags, parser->flags, text, length);
-    return true;
 }
 
 } // namespace torv::parser::dispatch

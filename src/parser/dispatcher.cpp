@@ -33,16 +33,19 @@ TORV_INLINE_NEVER void tagOpened(TorvParserRecord *parser, uint32_t oldFlags, co
 
 TORV_INLINE_NEVER void attributeListGoesOn(TorvParserRecord *parser, uint32_t oldFlags,
                                            const char *text, size_t length) {
-    onAttributeListGoesOn(parser, oldFlags, text, length);
+    AskingNames names;
+    onAttributeListGoesOn(parser, oldFlags, text, length, names);
 }
 
 TORV_INLINE_NEVER void valueStarts(TorvParserRecord *parser, const char *text, size_t length) {
-    onValueStarts(parser, text, length);
+    AskingNames names;
+    onValueStarts(parser, text, length, names);
 }
 
 TORV_INLINE_NEVER void contentResumes(TorvParserRecord *parser, uint32_t oldFlags, char *text,
                                       size_t length) {
-    onContentResumes(parser, oldFlags, text, length);
+    AskingNames names;
+    onContentResumes(parser, oldFlags, text, length, names);
 }
 
 } // namespace

@@ -1,8 +1,8 @@
 // The chunk scanner's entry point, the text buffer and the two input drivers.
 #include "scanner.h"
 
-#include "fast_scanner.h"
 #include "rule_interpreter.h"
+#include "shipped_scanner.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -56,8 +56,8 @@ int32_t _torvParseChunk(TorvParserRecord *parser, const char *chunk, uint32_t co
     if (count == 0) {
         return 1;
     }
-    if (torv::parser::scansWithShippedTables(*parser)) {
-        torv::parser::scanWithShippedTables(parser, chunk, count);
+    if (torv::parser::scansAsShipped(*parser)) {
+        torv::parser::scanAsShipped(parser, chunk, count);
     } else {
         torv::parser::interpretRules(parser, chunk, count);
     }

@@ -88,9 +88,7 @@ TEST(ParserAllocationFailure, LostTextAndNames) {
         // Bytes collected after the loss are handed over.
         {{"<ab", "c>"}, 1, "divert(null) text() divert(c) begin(c)"},
         // Growing beyond what the block holds fails: what was collected is released.
-        {{"<a", "bcdefghijklmnopqrstuvwxyz0123456789>"},
-         2,
-         "divert(null) text() divert(null) begin()"},
+        {{"<a", std::string(100, 'b') + ">"}, 2, "divert(null) text() divert(null) begin()"},
         // The element name cannot be saved: the end of "<a />" carries "".
         {{"<a />"}, 2, "divert(null) text() divert(a) begin(a) divert(/) end()"},
         // The attribute name cannot be saved (the text block of "a" is reused for "b"): the value

@@ -1,0 +1,111 @@
+// The text that the scanner for the shipped tables collects within one chunk call, in one block
+// that is reused from one transition to the next instead of being allocated and released for
+// every piece. Between hook calls nothing looks at the record, so the block holds the truth; the
+// scanner shows it in the record whenever a hook or handler is about to run and when the chunk
+// ends. Everything on the common path is inline, so the fields can live in registers.
+#pragma once
+
+#include "inline_always.h"
+#include "short_copy.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+
+namespace torv::parser {
+
+class TextBlock {
+  public:
+    // Takes over the text that the record carries from the previous chunk: a block that holds
+    // length bytes and room for a terminator, or null.
+    void adopt(char *bytes, uint32_t length) {
+        bytes_ = bytes;
+        length_ = bytes != nullptr ? length : 0;
+        room_ = bytes != nullptr ? static_cast<size_t>(length) + 1 : 0;
+    }
+
+    // Adds the kept bytes [from, to); bytes up to readable may be read. When memory runs out, the
+    // text collected so far is lost, as the plain scanner loses it.
+    TORV_INLINE_ALWAYS void append(const uint8_t *from, const uint8_t *to,
+                                   const uint8_t *readable) {
+        const size_t count = static_cast<size_t>(to - from);
+        if (count == 0) {
+            return;
+        }
+        if (count >= room_ - length_) {
+            const Grown grown = grownFor(bytes_, room_, length_, count);
+            bytes_ = grown.bytes;
+            room_ = grown.room;
+            length_ = grown.length;
+            if (bytes_ == nullptr) {
+                return;
+            }
+        }
+        copyRun(bytes_ + length_, reinterpret_cast<const char *>(from), count, room_ - length_,
+                static_cast<size_t>(readable - from));
+        length_ += static_cast<uint32_t>(count);
+    }
+
+    // The collected text, terminated, as a hook is shown it; null when nothing was collected.
+    TORV_INLINE_ALWAYS char *terminated() {
+        if (length_ == 0) {
+            return nullptr;
+        }
+        bytes_[length_] = '\0';
+        return bytes_;
+    }
+
+    // The text was handed over or dropped; the block stays for the next one.
+    TORV_INLINE_ALWAYS void empty() { length_ = 0; }
+
+    // A hook took the block or released it: it is no longer the scanner's.
+    void disown() {
+        bytes_ = nullptr;
+        room_ = 0;
+        length_ = 0;
+    }
+
+    void release() {
+        std::free(bytes_);
+        disown();
+    }
+
+    char *bytes() const { return bytes_; }
+    uint32_t length() const { return length_; }
+
+  private:
+    // Copies a run into the block. Short runs take one or two sixteen-byte moves, which may read
+    // and write past the run's end while both the chunk and the block hold the bytes.
+    TORV_INLINE_ALWAYS static void copyRun(char *to, const char *from, size_t count,
+                                           size_t writable, size_t readable) {
+        if (count <= 16 && writable >= 16 && readable >= 16) {
+            std::memcpy(to, from, 16);
+        } else if (count <= 32 && count >= 16) {
+            char head[16];
+            char tail[16];
+            std::memcpy(head, from, 16);
+            std::memcpy(tail, from + count - 16, 16);
+            std::memcpy(to, head, 16);
+            std::memcpy(to + count - 16, tail, 16);
+        } else {
+            copyForward(to, from, count);
+        }
+    }
+
+    struct Grown {
+        char *bytes; // null when the text was lost
+        size_t room;
+        uint32_t length;
+    };
+
+    // The block with room for count more bytes and the terminator. Takes and gives its fields by
+    // value, so that the block's own stay in registers.
+    static Grown grownFor(char *bytes, size_t room, uint32_t length, size_t count);
+
+    char *bytes_ = nullptr; // owned; holds the text while length_ is not 0, else it is only kept
+    size_t room_ = 0;       // bytes the block holds for sure, terminator included
+    uint32_t length_ = 0;   // bytes of text in it
+};
+
+} // namespace torv::parser
