@@ -31,6 +31,7 @@ constexpr size_t kSizesMiB[] = {1, 16, 64, 256};
 constexpr double kMinSeconds = 0.3; // per measured input
 constexpr int kMinRuns = 3;
 constexpr int kMaxRuns = 50;
+constexpr int kRounds = 3; // every size is measured this often, the sizes taking turns
 constexpr double kTolerance = 0.10;
 
 // The corpus of a kind: its files one after another, each complete, or every generated shape when
@@ -60,8 +61,9 @@ std::string repeatedTo(const std::string &corpus, size_t size) {
     return bytes;
 }
 
-// Median CPU seconds of one run of the task over the bytes.
-double medianSeconds(const std::function<void()> &run) {
+// CPU seconds of the fastest run of the task over the bytes: other jobs on the machine and
+// frequency changes only ever add time, so the fastest run is the one least disturbed.
+double fastestSeconds(const std::function<void()> &run) {
     std::vector<double> times;
     double total = 0;
     while (static_cast<int>(times.size()) < kMaxRuns &&
@@ -72,14 +74,13 @@ double medianSeconds(const std::function<void()> &run) {
         times.push_back(spent);
         total += spent;
     }
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
+    return *std::min_element(times.begin(), times.end());
 }
 
 struct Task {
     const char *name;
     InputKind kind;
-    // Median seconds of one run over the bytes; a write builds its tree before and destroys it
+    // Seconds of the fastest run over the bytes; a write builds its tree before and destroys it
     // after.
     double (*secondsPerRun)(const std::string &bytes);
 };
@@ -102,11 +103,11 @@ uint32_t size32(const std::string &bytes) {
 }
 
 double events(const std::string &bytes) {
-    return medianSeconds([&] { torvParseEvents(bytes.data(), size32(bytes)); });
+    return fastestSeconds([&] { torvParseEvents(bytes.data(), size32(bytes)); });
 }
 
 double treeOf(int32_t type, const std::string &bytes) {
-    return medianSeconds(
+    return fastestSeconds(
         [&] { torvDestroyTree(torvBuildTree(type, bytes.data(), size32(bytes))); });
 }
 
@@ -115,7 +116,7 @@ double writeOf(int32_t type, const std::string &bytes) {
     if (parser == nullptr) {
         return NAN;
     }
-    double seconds = medianSeconds([&] { torvWriteTree(parser); });
+    double seconds = fastestSeconds([&] { torvWriteTree(parser); });
     torvDestroyTree(parser);
     return seconds;
 }
@@ -127,7 +128,7 @@ double streamOf(int32_t type, const std::string &bytes) {
     TorvParserRecord *parser = torvBuildTree(type, bytes.data(), size32(bytes));
     double seconds = NAN;
     if (sink != nullptr && parser != nullptr) {
-        seconds = medianSeconds([&] { torvWriteTreeTo(parser, sink); });
+        seconds = fastestSeconds([&] { torvWriteTreeTo(parser, sink); });
     }
     if (parser != nullptr) {
         torvDestroyTree(parser);
@@ -189,10 +190,11 @@ Options parseOptions(int argc, char **argv) {
 }
 
 void printHeader(const std::vector<size_t> &sizes) {
-    std::printf("Time per input byte (ns/B, CPU time, median of at least %d runs); a tree's time "
+    std::printf("Time per input byte (ns/B, CPU time, fastest of at least %d runs in each of %d "
+                "rounds that take the sizes in turn); a tree's time "
                 "includes destroying it; malloc keeps freed memory and serves blocks below 32 MiB "
                 "from its heap.\n\n| task |",
-                kMinRuns);
+                kMinRuns, kRounds);
     for (size_t mib : sizes) {
         std::printf(" %zu MiB |", mib);
     }
@@ -204,10 +206,13 @@ void printHeader(const std::vector<size_t> &sizes) {
 }
 
 void measureTask(const Task &task, const std::string &corpus, const std::vector<size_t> &sizes) {
-    std::vector<double> perByte;
-    for (size_t mib : sizes) {
-        perByte.push_back(nsPerByte(task, corpus, mib * kMiB));
-        std::fprintf(stderr, "%s, %zu MiB: %.2f ns/B\n", task.name, mib, perByte.back());
+    std::vector<double> perByte(sizes.size(), INFINITY);
+    for (int round = 0; round < kRounds; ++round) {
+        for (size_t i = 0; i < sizes.size(); ++i) {
+            const double measured = nsPerByte(task, corpus, sizes[i] * kMiB);
+            perByte[i] = std::min(perByte[i], measured);
+            std::fprintf(stderr, "%s, %zu MiB: %.2f ns/B\n", task.name, sizes[i], measured);
+        }
     }
     double widest = 0;
     std::printf("| %s |", task.name);
