@@ -29,6 +29,26 @@ struct Contender {
 
 using Contenders = std::vector<Contender>;
 
+// A library's trees of one kind: building and destroying them, and writing them out when the
+// library can.
+inline void addTreeContenders(Contenders &contenders, const char *library, InputKind kind,
+                              void *(*buildTree)(const Input &), void (*destroyTree)(void *),
+                              size_t (*writeTree)(void *) = nullptr) {
+    contenders.push_back({.library = library,
+                          .task = Task::Tree,
+                          .kind = kind,
+                          .buildTree = buildTree,
+                          .destroyTree = destroyTree});
+    if (writeTree != nullptr) {
+        contenders.push_back({.library = library,
+                              .task = Task::Write,
+                              .kind = kind,
+                              .buildTree = buildTree,
+                              .destroyTree = destroyTree,
+                              .writeTree = writeTree});
+    }
+}
+
 void addTorvContenders(Contenders &contenders);
 void addExpatContenders(Contenders &contenders);
 void addLibxml2Contenders(Contenders &contenders);

@@ -18,11 +18,7 @@ void destroy(void *output) {
 } // namespace
 
 void addGumboContenders(Contenders &contenders) {
-    contenders.push_back({.library = "gumbo",
-                          .task = Task::Tree,
-                          .kind = InputKind::Html,
-                          .buildTree = tree,
-                          .destroyTree = destroy});
+    addTreeContenders(contenders, "gumbo", InputKind::Html, tree, destroy);
 }
 
 } // namespace torvbench

@@ -23,26 +23,19 @@ void onEnd(void *, const xmlChar *) {}
 void onText(void *, const xmlChar *, int) {}
 void onComment(void *, const xmlChar *) {}
 
-xmlSAXHandler emptyXmlHandler() {
+// Handlers that do nothing. The XML parser gets the namespace-aware element callbacks, which
+// it calls instead of the plain ones once the handler says it is a SAX2 one.
+xmlSAXHandler emptyHandler(InputKind kind) {
     xmlSAXHandler handler;
     std::memset(&handler, 0, sizeof handler);
-    handler.initialized = XML_SAX2_MAGIC;
-    handler.startElementNs = onStartNs;
-    handler.endElementNs = onEndNs;
-    handler.characters = onText;
-    handler.ignorableWhitespace = onText;
-    handler.comment = onComment;
-    handler.warning = silent;
-    handler.error = silent;
-    handler.fatalError = silent;
-    return handler;
-}
-
-htmlSAXHandler emptyHtmlHandler() {
-    htmlSAXHandler handler;
-    std::memset(&handler, 0, sizeof handler);
-    handler.startElement = onStart;
-    handler.endElement = onEnd;
+    if (kind == InputKind::Xml) {
+        handler.initialized = XML_SAX2_MAGIC;
+        handler.startElementNs = onStartNs;
+        handler.endElementNs = onEndNs;
+    } else {
+        handler.startElement = onStart;
+        handler.endElement = onEnd;
+    }
     handler.characters = onText;
     handler.ignorableWhitespace = onText;
     handler.comment = onComment;
@@ -57,14 +50,14 @@ int sizeOf(const Input &input) {
 }
 
 bool xmlEvents(const Input &input) {
-    xmlSAXHandler handler = emptyXmlHandler();
+    xmlSAXHandler handler = emptyHandler(InputKind::Xml);
     return xmlSAXUserParseMemory(&handler, nullptr, input.bytes.data(), sizeOf(input)) == 0;
 }
 
 // A push context takes the SAX handler and the recovery options together; the whole input goes in
 // as one chunk.
 bool htmlEvents(const Input &input) {
-    htmlSAXHandler handler = emptyHtmlHandler();
+    htmlSAXHandler handler = emptyHandler(InputKind::Html);
     htmlParserCtxtPtr context =
         htmlCreatePushParserCtxt(&handler, nullptr, nullptr, 0, nullptr, XML_CHAR_ENCODING_NONE);
     if (context == nullptr) {
@@ -117,28 +110,8 @@ void addLibxml2Contenders(Contenders &contenders) {
                           .task = Task::Events,
                           .kind = InputKind::Html,
                           .parseEvents = htmlEvents});
-    contenders.push_back({.library = "libxml2",
-                          .task = Task::Tree,
-                          .kind = InputKind::Xml,
-                          .buildTree = xmlTree,
-                          .destroyTree = destroy});
-    contenders.push_back({.library = "libxml2",
-                          .task = Task::Tree,
-                          .kind = InputKind::Html,
-                          .buildTree = htmlTree,
-                          .destroyTree = destroy});
-    contenders.push_back({.library = "libxml2",
-                          .task = Task::Write,
-                          .kind = InputKind::Xml,
-                          .buildTree = xmlTree,
-                          .destroyTree = destroy,
-                          .writeTree = xmlWrite});
-    contenders.push_back({.library = "libxml2",
-                          .task = Task::Write,
-                          .kind = InputKind::Html,
-                          .buildTree = htmlTree,
-                          .destroyTree = destroy,
-                          .writeTree = htmlWrite});
+    addTreeContenders(contenders, "libxml2", InputKind::Xml, xmlTree, destroy, xmlWrite);
+    addTreeContenders(contenders, "libxml2", InputKind::Html, htmlTree, destroy, htmlWrite);
 }
 
 } // namespace torvbench

@@ -47,17 +47,7 @@ size_t write(void *document) {
 } // namespace
 
 void addPugixmlContenders(Contenders &contenders) {
-    contenders.push_back({.library = "pugixml",
-                          .task = Task::Tree,
-                          .kind = InputKind::Xml,
-                          .buildTree = tree,
-                          .destroyTree = destroy});
-    contenders.push_back({.library = "pugixml",
-                          .task = Task::Write,
-                          .kind = InputKind::Xml,
-                          .buildTree = tree,
-                          .destroyTree = destroy,
-                          .writeTree = write});
+    addTreeContenders(contenders, "pugixml", InputKind::Xml, tree, destroy, write);
 }
 
 } // namespace torvbench

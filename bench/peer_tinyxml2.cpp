@@ -29,17 +29,7 @@ size_t write(void *document) {
 } // namespace
 
 void addTinyxml2Contenders(Contenders &contenders) {
-    contenders.push_back({.library = "tinyxml2",
-                          .task = Task::Tree,
-                          .kind = InputKind::Xml,
-                          .buildTree = tree,
-                          .destroyTree = destroy});
-    contenders.push_back({.library = "tinyxml2",
-                          .task = Task::Write,
-                          .kind = InputKind::Xml,
-                          .buildTree = tree,
-                          .destroyTree = destroy,
-                          .writeTree = write});
+    addTreeContenders(contenders, "tinyxml2", InputKind::Xml, tree, destroy, write);
 }
 
 } // namespace torvbench

@@ -94,17 +94,7 @@ void addTorvContenders(Contenders &contenders) {
         auto build = kind == InputKind::Html ? htmlTree : xmlTree;
         contenders.push_back(
             {.library = "torv", .task = Task::Events, .kind = kind, .parseEvents = events});
-        contenders.push_back({.library = "torv",
-                              .task = Task::Tree,
-                              .kind = kind,
-                              .buildTree = build,
-                              .destroyTree = destroy});
-        contenders.push_back({.library = "torv",
-                              .task = Task::Write,
-                              .kind = kind,
-                              .buildTree = build,
-                              .destroyTree = destroy,
-                              .writeTree = write});
+        addTreeContenders(contenders, "torv", kind, build, destroy, write);
     }
 }
 
