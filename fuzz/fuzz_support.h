@@ -3,6 +3,8 @@
 // writer of the markup that the serializer must produce, and the serializer's three outputs.
 #pragma once
 
+#include "document_order.h"
+
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -76,8 +78,7 @@ class ByteReader {
 // Every link in the tree below root agrees with its neighbours: children point back to their
 // parent, siblings to each other, lastChild is the last child, attribute chains are parentless.
 inline void checkTreeLinks(const DomNodeRecord *root) {
-    const DomNodeRecord *node = root;
-    while (node != nullptr) {
+    torv_test::walkInDocumentOrder(root, [](const DomNodeRecord *node) {
         const DomNodeRecord *previous = nullptr;
         for (const DomNodeRecord *child = node->firstChild; child != nullptr;
              child = child->nextSibling) {
@@ -96,15 +97,7 @@ inline void checkTreeLinks(const DomNodeRecord *root) {
             previousAttribute = attribute;
         }
         FUZZ_CHECK(node->autoclose <= 1 && node->closed <= 1 && node->escaped <= 1);
-        if (node->firstChild != nullptr) {
-            node = node->firstChild;
-            continue;
-        }
-        while (node != root && node->nextSibling == nullptr) {
-            node = node->parentNode;
-        }
-        node = node == root ? nullptr : node->nextSibling;
-    }
+    });
 }
 
 namespace reference {
@@ -181,25 +174,13 @@ inline std::string referenceMarkup(const DomNodeRecord *root, bool writesEmptyCo
     if (root == nullptr) {
         return out;
     }
-    const DomNodeRecord *node = root;
-    for (;;) {
-        reference::appendOpening(out, node, writesEmptyComments);
-        if (node->firstChild != nullptr) {
-            node = node->firstChild;
-            continue;
-        }
-        for (;;) {
-            reference::appendClosing(out, node);
-            if (node == root) {
-                return out;
-            }
-            if (node->nextSibling != nullptr) {
-                node = node->nextSibling;
-                break;
-            }
-            node = node->parentNode;
-        }
-    }
+    torv_test::walkInDocumentOrder(
+        root,
+        [&](const DomNodeRecord *node) {
+            reference::appendOpening(out, node, writesEmptyComments);
+        },
+        [&](const DomNodeRecord *node) { reference::appendClosing(out, node); });
+    return out;
 }
 
 // The string form; also checks that the returned length is the string's.

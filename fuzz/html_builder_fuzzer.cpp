@@ -105,18 +105,11 @@ void checkNodeObeysOptions(const DomNodeRecord *node, uint32_t options,
 
 void checkTreeObeysOptions(const DomNodeRecord *document, uint32_t options,
                            const char *const *allowList) {
-    const DomNodeRecord *node = document->firstChild;
-    while (node != nullptr) {
-        checkNodeObeysOptions(node, options, allowList);
-        if (node->firstChild != nullptr) {
-            node = node->firstChild;
-            continue;
+    torv_test::walkInDocumentOrder(document, [&](const DomNodeRecord *node) {
+        if (node != document) {
+            checkNodeObeysOptions(node, options, allowList);
         }
-        while (node != document && node->nextSibling == nullptr) {
-            node = node->parentNode;
-        }
-        node = node == document ? nullptr : node->nextSibling;
-    }
+    });
 }
 
 } // namespace

@@ -122,21 +122,18 @@ void addOpening(Flattening &flat, const DomNodeRecord *node) {
 // The tree below the document as a flat sequence, walked without recursion.
 Flattening flatten(const DomNodeRecord *document) {
     Flattening flat;
-    const DomNodeRecord *node = document->firstChild;
-    while (node != nullptr) {
-        addOpening(flat, node);
-        if (node->firstChild != nullptr) {
-            node = node->firstChild;
-            continue;
-        }
-        while (node != document && node->nextSibling == nullptr) {
-            node = node->parentNode;
+    torv_test::walkInDocumentOrder(
+        document,
+        [&](const DomNodeRecord *node) {
             if (node != document) {
+                addOpening(flat, node);
+            }
+        },
+        [&](const DomNodeRecord *node) {
+            if (node != document && node->firstChild != nullptr) {
                 flat.items.push_back(">");
             }
-        }
-        node = node == document ? nullptr : node->nextSibling;
-    }
+        });
     while (!flat.items.empty() && flat.items.back().starts_with("text:")) {
         flat.items.pop_back();
     }

@@ -2,6 +2,7 @@
 // to the same tree.
 #include "builder_fixture.h"
 #include "corpus.h"
+#include "document_order.h"
 
 #include <gtest/gtest.h>
 #include <string>
@@ -47,21 +48,18 @@ void appendOpening(std::vector<std::string> &out, const DomNodeRecord *node, boo
 // texts apart once the declaration or processing instruction between them is gone.
 std::vector<std::string> flatten(const DomNodeRecord *document, bool mergeTexts) {
     std::vector<std::string> out;
-    const DomNodeRecord *node = document->firstChild;
-    while (node != nullptr) {
-        appendOpening(out, node, mergeTexts);
-        if (node->firstChild != nullptr) {
-            node = node->firstChild;
-            continue;
-        }
-        while (node != document && node->nextSibling == nullptr) {
-            node = node->parentNode;
+    torv_test::walkInDocumentOrder(
+        document,
+        [&](const DomNodeRecord *node) {
             if (node != document) {
+                appendOpening(out, node, mergeTexts);
+            }
+        },
+        [&](const DomNodeRecord *node) {
+            if (node != document && node->firstChild != nullptr) {
                 out.push_back(">");
             }
-        }
-        node = node == document ? nullptr : node->nextSibling;
-    }
+        });
     return out;
 }
 

@@ -1,5 +1,7 @@
 #include "tree_checks.h"
 
+#include "document_order.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -9,23 +11,6 @@
 
 namespace torv_reliability {
 namespace {
-
-// Visits root and every node below it in document order, without recursion.
-template <typename Visit>
-void forEachNode(const DomNodeRecord *root, Visit visit) {
-    const DomNodeRecord *node = root;
-    while (node != nullptr) {
-        visit(node);
-        if (node->firstChild != nullptr) {
-            node = node->firstChild;
-            continue;
-        }
-        while (node != root && node->nextSibling == nullptr) {
-            node = node->parentNode;
-        }
-        node = node == root ? nullptr : node->nextSibling;
-    }
-}
 
 std::string childLinkProblem(const DomNodeRecord *node) {
     const DomNodeRecord *previous = nullptr;
@@ -61,7 +46,7 @@ void addText(std::set<std::string> &to, const char *text) {
 
 std::string linkProblem(const DomNodeRecord *root) {
     std::string problem;
-    forEachNode(root, [&](const DomNodeRecord *node) {
+    torv_test::walkInDocumentOrder(root, [&](const DomNodeRecord *node) {
         if (problem.empty()) {
             problem = childLinkProblem(node);
         }
@@ -74,13 +59,13 @@ std::string linkProblem(const DomNodeRecord *root) {
 
 size_t countNodes(const DomNodeRecord *root) {
     size_t count = 0;
-    forEachNode(root, [&](const DomNodeRecord *) { ++count; });
+    torv_test::walkInDocumentOrder(root, [&](const DomNodeRecord *) { ++count; });
     return count;
 }
 
 std::set<std::string> stringsOf(const DomNodeRecord *root) {
     std::set<std::string> strings;
-    forEachNode(root, [&](const DomNodeRecord *node) {
+    torv_test::walkInDocumentOrder(root, [&](const DomNodeRecord *node) {
         switch (node->nodeType) {
             case DOM_NODE_TYPE_ELEMENT:
                 addText(strings, node->nodeName);
