@@ -157,17 +157,25 @@ bool settlePendingAttribute(HtmlBuilderRecord *record, TorvParserRecord *parser,
     return false;
 }
 
+// Out of line, so that the end-of-tag hook stays a leaf that hands over with a jump.
+TORV_COLD_PATH void leaveFinishedElement(HtmlBuilderRecord *record) {
+    leaveCurrent(record);
+}
+
 void leaveFinishedElements(HtmlBuilderRecord *record) {
     DomNodeRecord *current = record->current;
     if (current != nullptr && (current->autoclose || current->closed)) {
-        leaveCurrent(record);
+        leaveFinishedElement(record);
     }
 }
 
-// The hook at the ">" that ends a tag or comment: settles the pending attribute, setting the skip
-// mark for its second delivery, leaves finished elements and hands over to the dispatcher. Kept
-// out of line so that the hook's common path, a straight hand-over, saves no registers.
-TORV_COLD_PATH void divertAtEndOfTag(TorvParserRecord *parser, int32_t nextState, uint32_t oldFlags,
+constexpr uint32_t kPendingAttributeFlags =
+    TORV_FLAG_ATTR_NAME | TORV_FLAG_ATTR_VALUE | TORV_FLAG_QUOTED;
+
+// The end-of-tag hook's path when an attribute is pending or the skip mark is set: settles the
+// attribute, setting the skip mark for its second delivery, leaves finished elements and hands
+// over to the dispatcher.
+TORV_COLD_PATH void settleAtEndOfTag(TorvParserRecord *parser, int32_t nextState, uint32_t oldFlags,
                                      uint32_t newFlags, char *text, uint32_t length) {
     HtmlBuilderRecord *record = builderOf(parser->userContext);
     const bool settled = settlePendingAttribute(record, parser, oldFlags, text);
@@ -340,8 +348,12 @@ void torvExtensionOnDivert(TorvParserRecord *parser, int32_t nextState, uint32_t
         return;
     }
     if ((oldFlags & TORV_FLAG_MARKUP) != 0 && (newFlags & TORV_FLAG_CONTENT) != 0) {
-        divertAtEndOfTag(parser, nextState, oldFlags, newFlags, text, length);
-        return;
+        // With nothing pending and the mark clear, the hand-over below leaves the mark clear.
+        if ((oldFlags & kPendingAttributeFlags) != 0 || record->skipNextAttribute != 0) {
+            settleAtEndOfTag(parser, nextState, oldFlags, newFlags, text, length);
+            return;
+        }
+        leaveFinishedElements(record);
     }
     if (record->nextDivert != nullptr) {
         record->nextDivert(parser, nextState, oldFlags, newFlags, text, length);
