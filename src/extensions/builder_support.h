@@ -102,6 +102,20 @@ inline DomNodeRecord *ensureDocument(DomNodeRecord *&document, NodeArena *arena)
     return document;
 }
 
+// Links a node that no tree or chain holds yet as parent's last child; the node's sibling links
+// are still zero from its constructor.
+inline void linkFreshLastChild(DomNodeRecord *parent, DomNodeRecord *node) {
+    DomNodeRecord *last = parent->lastChild;
+    node->previousSibling = last;
+    if (last != nullptr) {
+        last->nextSibling = node;
+    } else {
+        parent->firstChild = node;
+    }
+    parent->lastChild = node;
+    node->parentNode = parent;
+}
+
 // Appends a freshly made node under the insertion point and returns the node it went under. A
 // node that could not be made (null) is not added; one with nowhere to go (no document could be
 // made) is destroyed, so nothing leaks; both give null.
@@ -115,7 +129,7 @@ inline DomNodeRecord *appendNode(DomNodeRecord *&document, NodeArena *arena, Dom
         domNodeDestroy(node);
         return nullptr;
     }
-    domNodeAppendChild(parent, node);
+    linkFreshLastChild(parent, node);
     return parent;
 }
 
