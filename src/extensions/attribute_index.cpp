@@ -124,7 +124,9 @@ KnownChain walkChain(const AttributeIndex *index, DomNodeRecord *element) {
 // Makes the index describe element's chain: fresh, taken back from where it was saved when the
 // builder went down to a child, or learnt by walking it.
 void moveTo(AttributeIndex *index, DomNodeRecord *element) {
-    free(index->current.slots);
+    if (index->current.slots != nullptr) {
+        free(index->current.slots);
+    }
     index->current = {};
     if (element->attributes == nullptr) {
         index->current.element = element;
@@ -221,18 +223,14 @@ void setIndexedAttribute(AttributeIndex *index, dom::NodeArena *arena, DomNodeRe
     }
 }
 
-void attributeIndexDescended(AttributeIndex *index, const DomNodeRecord *parent) {
-    if (index->current.element == parent && index->current.slots != nullptr) {
-        if (!pushSaved(index, index->current)) {
-            free(index->current.slots);
-        }
-        index->current = {};
+void saveCurrentChain(AttributeIndex *index) {
+    if (!pushSaved(index, index->current)) {
+        free(index->current.slots);
     }
-    ++index->level;
+    index->current = {};
 }
 
-void attributeIndexAscended(AttributeIndex *index, uint32_t steps) {
-    index->level = index->level > steps ? index->level - steps : 0;
+void dropSavedBelowLevel(AttributeIndex *index) {
     while (index->savedCount > 0 && index->saved[index->savedCount - 1].level > index->level) {
         free(index->saved[--index->savedCount].chain.slots);
     }

@@ -50,12 +50,28 @@ struct AttributeIndex {
 void setIndexedAttribute(AttributeIndex *index, dom::NodeArena *arena, DomNodeRecord *element,
                          const char *name, const char *value);
 
+// The current chain has a table and its element is left for a child: the table is saved.
+void saveCurrentChain(AttributeIndex *index);
+
+// Drops the saved tables of elements deeper than the level.
+void dropSavedBelowLevel(AttributeIndex *index);
+
 // The builder appended a new element under `parent` (its current node, or the document) and
 // made it current.
-void attributeIndexDescended(AttributeIndex *index, const DomNodeRecord *parent);
+inline void attributeIndexDescended(AttributeIndex *index, const DomNodeRecord *parent) {
+    if (index->current.element == parent && index->current.slots != nullptr) {
+        saveCurrentChain(index);
+    }
+    ++index->level;
+}
 
 // The builder made an ancestor `steps` levels up current; none at all is the document's level.
-void attributeIndexAscended(AttributeIndex *index, uint32_t steps);
+inline void attributeIndexAscended(AttributeIndex *index, uint32_t steps) {
+    index->level = index->level > steps ? index->level - steps : 0;
+    if (index->savedCount > 0 && index->saved[index->savedCount - 1].level > index->level) {
+        dropSavedBelowLevel(index);
+    }
+}
 
 // Forgets everything and releases the memory; ready again as after zeroing.
 void releaseAttributeIndex(AttributeIndex *index);

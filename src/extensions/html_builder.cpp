@@ -157,16 +157,32 @@ bool settlePendingAttribute(HtmlBuilderRecord *record, TorvParserRecord *parser,
     return false;
 }
 
-// Out of line, so that the end-of-tag hook stays a leaf that hands over with a jump.
-TORV_COLD_PATH void leaveFinishedElement(HtmlBuilderRecord *record) {
-    leaveCurrent(record);
+// Whether the current element is done with at the end of a tag.
+bool currentIsFinished(const HtmlBuilderRecord *record) {
+    const DomNodeRecord *current = record->current;
+    return current != nullptr && (current->autoclose || current->closed);
 }
 
 void leaveFinishedElements(HtmlBuilderRecord *record) {
-    DomNodeRecord *current = record->current;
-    if (current != nullptr && (current->autoclose || current->closed)) {
-        leaveFinishedElement(record);
+    if (currentIsFinished(record)) {
+        leaveCurrent(record);
     }
+}
+
+void handOver(const HtmlBuilderRecord *record, TorvParserRecord *parser, int32_t nextState,
+              uint32_t oldFlags, uint32_t newFlags, char *text, uint32_t length) {
+    if (record->nextDivert != nullptr) {
+        record->nextDivert(parser, nextState, oldFlags, newFlags, text, length);
+    }
+}
+
+// The end-of-tag hook's path when the current element is finished. Out of line, so that the
+// hook stays a leaf that hands over with a jump.
+TORV_COLD_PATH void leaveAtEndOfTag(TorvParserRecord *parser, int32_t nextState, uint32_t oldFlags,
+                                    uint32_t newFlags, char *text, uint32_t length) {
+    HtmlBuilderRecord *record = builderOf(parser->userContext);
+    leaveCurrent(record);
+    handOver(record, parser, nextState, oldFlags, newFlags, text, length);
 }
 
 constexpr uint32_t kPendingAttributeFlags =
@@ -183,9 +199,7 @@ TORV_COLD_PATH void settleAtEndOfTag(TorvParserRecord *parser, int32_t nextState
         record->skipNextAttribute = 1;
     }
     leaveFinishedElements(record);
-    if (record->nextDivert != nullptr) {
-        record->nextDivert(parser, nextState, oldFlags, newFlags, text, length);
-    }
+    handOver(record, parser, nextState, oldFlags, newFlags, text, length);
     // The dispatcher has now delivered (or not) the attribute settled above; the mark must not
     // drop an attribute of a later tag.
     record->skipNextAttribute = 0;
@@ -353,11 +367,12 @@ void torvExtensionOnDivert(TorvParserRecord *parser, int32_t nextState, uint32_t
             settleAtEndOfTag(parser, nextState, oldFlags, newFlags, text, length);
             return;
         }
-        leaveFinishedElements(record);
+        if (currentIsFinished(record)) {
+            leaveAtEndOfTag(parser, nextState, oldFlags, newFlags, text, length);
+            return;
+        }
     }
-    if (record->nextDivert != nullptr) {
-        record->nextDivert(parser, nextState, oldFlags, newFlags, text, length);
-    }
+    handOver(record, parser, nextState, oldFlags, newFlags, text, length);
 }
 
 } // extern "C"

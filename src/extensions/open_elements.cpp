@@ -12,13 +12,6 @@
 namespace torv::builder {
 namespace {
 
-enum Mode : uint32_t {
-    kWalking,     // not started: end tags walk up the tree while the budget lasts
-    kFollowing,   // the entries are the current node's ancestors
-    kLost,        // the current node moved without the index; rebuilt when next needed
-    kUnavailable, // memory ran out: walks only, until the builder starts over
-};
-
 // The plain walks may pass this many ancestors per element made, and this many more, before the
 // index starts: the index pays for itself beyond that, and the walks stay linear in the input.
 constexpr uint64_t kWalkStepsPerElement = 8;
@@ -203,36 +196,24 @@ DomNodeRecord *walkAndCount(OpenElements *open, DomNodeRecord *current, const ch
 
 } // namespace
 
-void openElementEntered(OpenElements *open, DomNodeRecord *element) {
-    switch (open->mode) {
-        case kWalking:
-            ++open->madeElements;
-            return;
-        case kFollowing:
-            if (open->depth == 0 || open->entries[open->depth - 1].node != element->parentNode) {
-                open->mode = kLost;
-                return;
-            }
-            if (!reserveEntries(open, open->depth + 1)) {
-                giveUp(open);
-                return;
-            }
-            open->entries[open->depth].node = element;
-            if (!fileEntry(open, open->depth)) {
-                giveUp(open);
-                return;
-            }
-            ++open->depth;
-            return;
-        default:
-            return;
-    }
-}
-
-void openElementsLeftTo(OpenElements *open, DomNodeRecord *node) {
-    if (open->mode != kFollowing) {
+void followEnteredElement(OpenElements *open, DomNodeRecord *element) {
+    if (open->depth == 0 || open->entries[open->depth - 1].node != element->parentNode) {
+        open->mode = kLost;
         return;
     }
+    if (!reserveEntries(open, open->depth + 1)) {
+        giveUp(open);
+        return;
+    }
+    open->entries[open->depth].node = element;
+    if (!fileEntry(open, open->depth)) {
+        giveUp(open);
+        return;
+    }
+    ++open->depth;
+}
+
+void followLeftTo(OpenElements *open, DomNodeRecord *node) {
     while (open->depth > 0 && open->entries[open->depth - 1].node != node) {
         popEntry(open);
     }

@@ -19,6 +19,14 @@ struct OpenElement {
     uint32_t below; // 1 + the index of the nearest entry under it with an equal name; 0: none
 };
 
+// How end tags find their element.
+enum OpenElementsMode : uint32_t {
+    kWalking,     // not started: end tags walk up the tree while the budget lasts
+    kFollowing,   // the entries are the current node's ancestors
+    kLost,        // the current node moved without the index; rebuilt when next needed
+    kUnavailable, // memory ran out: walks only, until the builder starts over
+};
+
 // All zero: unused and ready.
 struct OpenElements {
     OpenElement *entries; // from the document (0) to the current node (depth - 1)
@@ -27,16 +35,30 @@ struct OpenElements {
     uint32_t entryCapacity;
     uint32_t slotCapacity; // a power of two, or 0
     uint32_t names;        // slots in use
-    uint32_t mode;         // how end tags find their element, see open_elements.cpp
+    uint32_t mode;         // an OpenElementsMode
     uint64_t walkedSteps;  // ancestors passed by the plain walks so far
     uint64_t madeElements; // elements made while walking
 };
 
+// openElementEntered and openElementsLeftTo while the entries follow the current node.
+void followEnteredElement(OpenElements *open, DomNodeRecord *element);
+void followLeftTo(OpenElements *open, DomNodeRecord *node);
+
 // The builder made `element` current, as the newest child of the node that was current.
-void openElementEntered(OpenElements *open, DomNodeRecord *element);
+inline void openElementEntered(OpenElements *open, DomNodeRecord *element) {
+    if (open->mode == kWalking) {
+        ++open->madeElements;
+    } else if (open->mode == kFollowing) {
+        followEnteredElement(open, element);
+    }
+}
 
 // The builder made `node` (an ancestor of the previous current node, or null) current.
-void openElementsLeftTo(OpenElements *open, DomNodeRecord *node);
+inline void openElementsLeftTo(OpenElements *open, DomNodeRecord *node) {
+    if (open->mode == kFollowing) {
+        followLeftTo(open, node);
+    }
+}
 
 // The nearest of current's ancestors whose name equals name ignoring ASCII case, or null.
 DomNodeRecord *nearestOpenAncestor(OpenElements *open, DomNodeRecord *current, const char *name);
