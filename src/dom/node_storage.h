@@ -60,18 +60,17 @@ inline void placeString(char **field, const char *text, size_t size, char **plac
     }
 }
 
-// newOwnNodeRecord, with the record and its strings carved from the arena when the strings are
-// short enough. A fixed name (not kNone) is the slab's copy and replaces `name`.
-inline DomNodeRecord *newCarvedNodeRecord(NodeArena *arena, int32_t nodeType, FixedName fixed,
-                                          const char *name, size_t nameSize, const char *value,
-                                          size_t valueSize) {
-    const size_t stringBytes = (fixed == FixedName::kNone ? nameSize : 0) + valueSize;
-    if (stringBytes > kLargestCarvedStrings) {
-        return newOwnNodeRecord(nodeType, name, nameSize, value, valueSize);
-    }
-    if (!arenaHasRoom(arena, stringBytes) && !makeArenaRoom(arena, stringBytes)) {
-        return nullptr;
-    }
+// The bytes of strings a carved record takes: a fixed name (not kNone) is the slab's copy.
+inline size_t carvedStringBytes(FixedName fixed, size_t nameSize, size_t valueSize) {
+    return (fixed == FixedName::kNone ? nameSize : 0) + valueSize;
+}
+
+// A record carved with its strings from an arena that arenaHasRoom said has room for them; the
+// fixed name (not kNone) replaces `name`.
+inline DomNodeRecord *carveNodeRecord(NodeArena *arena, int32_t nodeType, FixedName fixed,
+                                      const char *name, size_t nameSize, const char *value,
+                                      size_t valueSize) {
+    const size_t stringBytes = carvedStringBytes(fixed, nameSize, valueSize);
     DomNodeRecord *node = clearRecord(reinterpret_cast<DomNodeRecord *>(arena->next), nodeType);
     arena->next += kCarvedRecordStride;
     ++arena->carved;
@@ -83,6 +82,21 @@ inline DomNodeRecord *newCarvedNodeRecord(NodeArena *arena, int32_t nodeType, Fi
     }
     placeString(&node->nodeValue, value, valueSize, &strings);
     return node;
+}
+
+// newOwnNodeRecord, with the record and its strings carved from the arena when the strings are
+// short enough. A fixed name (not kNone) is the slab's copy and replaces `name`.
+inline DomNodeRecord *newCarvedNodeRecord(NodeArena *arena, int32_t nodeType, FixedName fixed,
+                                          const char *name, size_t nameSize, const char *value,
+                                          size_t valueSize) {
+    const size_t stringBytes = carvedStringBytes(fixed, nameSize, valueSize);
+    if (stringBytes > kLargestCarvedStrings) {
+        return newOwnNodeRecord(nodeType, name, nameSize, value, valueSize);
+    }
+    if (!arenaHasRoom(arena, stringBytes) && !makeArenaRoom(arena, stringBytes)) {
+        return nullptr;
+    }
+    return carveNodeRecord(arena, nodeType, fixed, name, nameSize, value, valueSize);
 }
 
 // Whether string lies inside node's own block, or in the slab it was carved from.

@@ -83,14 +83,9 @@ inline DomNodeRecord *newElement(NodeArena *arena, const char *name) {
                                     strlen(name) + 1, nullptr, 0);
 }
 
-inline DomNodeRecord *newText(NodeArena *arena, const char *text) {
-    return dom::newCarvedNodeRecord(arena, DOM_NODE_TYPE_TEXT, dom::FixedName::kText, "#text",
-                                    sizeof "#text", text, strlen(text) + 1);
-}
-
-inline DomNodeRecord *newComment(NodeArena *arena, const char *text) {
-    return dom::newCarvedNodeRecord(arena, DOM_NODE_TYPE_COMMENT, dom::FixedName::kComment,
-                                    "#comment", sizeof "#comment", text, strlen(text) + 1);
+// The fixed name of text and comment nodes.
+inline dom::FixedName fixedNameOf(int32_t nodeType) {
+    return nodeType == DOM_NODE_TYPE_TEXT ? dom::FixedName::kText : dom::FixedName::kComment;
 }
 
 // Makes sure a document exists, so that events fed to a parser that was never started by a
@@ -131,6 +126,33 @@ inline DomNodeRecord *appendNode(DomNodeRecord *&document, NodeArena *arena, Dom
     }
     linkFreshLastChild(parent, node);
     return parent;
+}
+
+// Appends a text or comment node (nodeType) with a copy of text, whose size with its NUL is
+// given, as appendNode would. Out of line: the general path, with its calls.
+TORV_COLD_PATH inline void appendValueNodeInGeneral(DomNodeRecord *&document, NodeArena *arena,
+                                                    DomNodeRecord *current, int32_t nodeType,
+                                                    const char *text, size_t size) {
+    const dom::FixedName fixed = fixedNameOf(nodeType);
+    const char *name = fixed == dom::FixedName::kText ? "#text" : "#comment";
+    appendNode(
+        document, arena, current,
+        dom::newCarvedNodeRecord(arena, nodeType, fixed, name, strlen(name) + 1, text, size));
+}
+
+// Appends a text or comment node (nodeType) with a copy of text under the insertion point. Its
+// common case, a current node and room in the arena, makes no call after measuring the text,
+// so that the handlers keep few registers.
+inline void appendValueNode(DomNodeRecord *&document, NodeArena *arena, DomNodeRecord *current,
+                            int32_t nodeType, const char *text) {
+    const size_t size = strlen(text) + 1;
+    if (current != nullptr && size <= dom::kLargestCarvedStrings &&
+        dom::arenaHasRoom(arena, size)) {
+        linkFreshLastChild(current, dom::carveNodeRecord(arena, nodeType, fixedNameOf(nodeType),
+                                                         nullptr, 0, text, size));
+        return;
+    }
+    appendValueNodeInGeneral(document, arena, current, nodeType, text, size);
 }
 
 // Replaces the previous parse's tree by a fresh document.

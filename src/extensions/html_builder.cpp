@@ -310,7 +310,8 @@ void torvExtensionHtmlTextNew(TorvParserRecord *, void *context, const char *tex
         return;
     }
     NodeArena *arena = arenaOf(record);
-    appendNode(record->document, arena, record->current, torv::builder::newText(arena, text));
+    torv::builder::appendValueNode(record->document, arena, record->current, DOM_NODE_TYPE_TEXT,
+                                   text);
 }
 
 void torvExtensionHtmlCommentNew(TorvParserRecord *, void *context, const char *text) {
@@ -319,7 +320,8 @@ void torvExtensionHtmlCommentNew(TorvParserRecord *, void *context, const char *
         return;
     }
     NodeArena *arena = arenaOf(record);
-    appendNode(record->document, arena, record->current, torv::builder::newComment(arena, text));
+    torv::builder::appendValueNode(record->document, arena, record->current, DOM_NODE_TYPE_COMMENT,
+                                   text);
 }
 
 void torvExtensionHtmlSetParam(TorvParserRecord *parser, void *, int32_t param, intptr_t value) {

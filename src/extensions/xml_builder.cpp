@@ -108,7 +108,8 @@ void torvExtensionXmlTextNew(TorvParserRecord *parser, void *, const char *text)
         return;
     }
     NodeArena *arena = arenaOf(record);
-    appendNode(record->document, arena, record->current, torv::builder::newText(arena, text));
+    torv::builder::appendValueNode(record->document, arena, record->current, DOM_NODE_TYPE_TEXT,
+                                   text);
 }
 
 void torvExtensionXmlCommentNew(TorvParserRecord *parser, void *, const char *text) {
@@ -117,7 +118,8 @@ void torvExtensionXmlCommentNew(TorvParserRecord *parser, void *, const char *te
         return;
     }
     NodeArena *arena = arenaOf(record);
-    appendNode(record->document, arena, record->current, torv::builder::newComment(arena, text));
+    torv::builder::appendValueNode(record->document, arena, record->current, DOM_NODE_TYPE_COMMENT,
+                                   text);
 }
 
 void torvExtensionXmlSetParam(TorvParserRecord *, void *, int32_t, intptr_t) {}
