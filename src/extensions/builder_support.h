@@ -78,11 +78,6 @@ inline DomNodeRecord *newDocument(NodeArena *arena) {
                                     "#document", sizeof "#document", nullptr, 0);
 }
 
-inline DomNodeRecord *newElement(NodeArena *arena, const char *name) {
-    return dom::newCarvedNodeRecord(arena, DOM_NODE_TYPE_ELEMENT, dom::FixedName::kNone, name,
-                                    strlen(name) + 1, nullptr, 0);
-}
-
 // The fixed name of text and comment nodes.
 inline dom::FixedName fixedNameOf(int32_t nodeType) {
     return nodeType == DOM_NODE_TYPE_TEXT ? dom::FixedName::kText : dom::FixedName::kComment;
@@ -153,6 +148,31 @@ inline void appendValueNode(DomNodeRecord *&document, NodeArena *arena, DomNodeR
         return;
     }
     appendValueNodeInGeneral(document, arena, current, nodeType, text, size);
+}
+
+// appendElement's general path, with its calls: name's size with its NUL is given.
+TORV_COLD_PATH inline DomNodeRecord *appendElementInGeneral(DomNodeRecord *&document,
+                                                            NodeArena *arena,
+                                                            DomNodeRecord *current,
+                                                            const char *name, size_t size) {
+    DomNodeRecord *element = dom::newCarvedNodeRecord(
+        arena, DOM_NODE_TYPE_ELEMENT, dom::FixedName::kNone, name, size, nullptr, 0);
+    return appendNode(document, arena, current, element) != nullptr ? element : nullptr;
+}
+
+// Appends a new element named name under the insertion point, as appendNode would; null when it
+// could not be made or placed. Its common case makes no call after measuring the name.
+inline DomNodeRecord *appendElement(DomNodeRecord *&document, NodeArena *arena,
+                                    DomNodeRecord *current, const char *name) {
+    const size_t size = strlen(name) + 1;
+    if (current != nullptr && size <= dom::kLargestCarvedStrings &&
+        dom::arenaHasRoom(arena, size)) {
+        DomNodeRecord *element = dom::carveNodeRecord(
+            arena, DOM_NODE_TYPE_ELEMENT, dom::FixedName::kNone, name, size, nullptr, 0);
+        linkFreshLastChild(current, element);
+        return element;
+    }
+    return appendElementInGeneral(document, arena, current, name, size);
 }
 
 // Replaces the previous parse's tree by a fresh document.

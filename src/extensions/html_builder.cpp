@@ -260,19 +260,16 @@ void torvExtensionHtmlElementBegin(TorvParserRecord *, void *context, const char
     if (record == nullptr || hasOption(record, TORV_HTML_IGNORE_ELEMENTS)) {
         return;
     }
-    DomNodeRecord *element = torv::builder::newElement(arenaOf(record), name);
+    DomNodeRecord *element =
+        torv::builder::appendElement(record->document, arenaOf(record), record->current, name);
     if (element == nullptr) {
         return;
     }
     element->escaped = isRefusedByAllowList(record, name) ? 1 : 0;
-    DomNodeRecord *parent = appendNode(record->document, arenaOf(record), record->current, element);
-    if (parent == nullptr) {
-        return;
-    }
     element->autoclose = isAutocloseName(name) ? 1 : 0;
     record->current = element;
     BuilderState *state = stateOf(record);
-    torv::builder::attributeIndexDescended(&state->attributes, parent);
+    torv::builder::attributeIndexDescended(&state->attributes, element->parentNode);
     torv::builder::openElementEntered(&state->openElements, element);
 }
 

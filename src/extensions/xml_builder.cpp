@@ -74,11 +74,11 @@ void torvExtensionXmlElementBegin(TorvParserRecord *parser, void *, const char *
     if (record == nullptr || isProcessingInstruction(name)) {
         return;
     }
-    DomNodeRecord *element = torv::builder::newElement(arenaOf(record), name);
-    DomNodeRecord *parent = appendNode(record->document, arenaOf(record), record->current, element);
-    if (parent != nullptr) {
+    DomNodeRecord *element =
+        torv::builder::appendElement(record->document, arenaOf(record), record->current, name);
+    if (element != nullptr) {
         record->current = element;
-        torv::builder::attributeIndexDescended(&stateOf(record)->attributes, parent);
+        torv::builder::attributeIndexDescended(&stateOf(record)->attributes, element->parentNode);
     }
 }
 
