@@ -214,13 +214,10 @@ HtmlBuilderRecord *torvExtensionHtmlNew(TorvParserRecord *parser) {
     if (record == nullptr) {
         return nullptr;
     }
-    parser->handlers.initialize = torvExtensionHtmlInitialize;
-    parser->handlers.deinitialize = torvExtensionHtmlDeinitialize;
-    parser->handlers.elementBegin = torvExtensionHtmlElementBegin;
-    parser->handlers.elementEnd = torvExtensionHtmlElementEnd;
-    parser->handlers.attributeNew = torvExtensionHtmlAttributeNew;
-    parser->handlers.textNew = torvExtensionHtmlTextNew;
-    parser->handlers.commentNew = torvExtensionHtmlCommentNew;
+    parser->handlers = TorvHandlerSet{torvExtensionHtmlInitialize,   torvExtensionHtmlDeinitialize,
+                                      torvExtensionHtmlElementBegin, torvExtensionHtmlElementEnd,
+                                      torvExtensionHtmlAttributeNew, torvExtensionHtmlTextNew,
+                                      torvExtensionHtmlCommentNew};
     parser->userContext = record;
     record->nextDivert = parser->onDivert;
     parser->onDivert = torvExtensionOnDivert;

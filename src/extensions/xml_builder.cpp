@@ -32,13 +32,10 @@ XmlBuilderRecord *torvExtensionXmlNew(TorvParserRecord *parser) {
     if (record == nullptr) {
         return nullptr;
     }
-    parser->handlers.initialize = torvExtensionXmlInitialize;
-    parser->handlers.deinitialize = torvExtensionXmlDeinitialize;
-    parser->handlers.elementBegin = torvExtensionXmlElementBegin;
-    parser->handlers.elementEnd = torvExtensionXmlElementEnd;
-    parser->handlers.attributeNew = torvExtensionXmlAttributeNew;
-    parser->handlers.textNew = torvExtensionXmlTextNew;
-    parser->handlers.commentNew = torvExtensionXmlCommentNew;
+    parser->handlers = TorvHandlerSet{torvExtensionXmlInitialize,   torvExtensionXmlDeinitialize,
+                                      torvExtensionXmlElementBegin, torvExtensionXmlElementEnd,
+                                      torvExtensionXmlAttributeNew, torvExtensionXmlTextNew,
+                                      torvExtensionXmlCommentNew};
     parser->setParam = torvExtensionXmlSetParam;
     parser->getParam = torvExtensionXmlGetParam;
     return record;
