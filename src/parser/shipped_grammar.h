@@ -77,12 +77,14 @@ constexpr ByteClass classOf(uint8_t byte) {
 }
 
 // Each state: the flag bits its rows test or change (kKeyBits); its stop modes, the groups of
-// flag values with the same stop bytes; the stop bytes of each mode; and the row a byte selects.
+// flag values with the same stop bytes; whether a search for the next stop mostly ends at its
+// first byte (kStopsAtOnce); the stop bytes of each mode; and the row a byte selects.
 
 struct Content {
     static constexpr int32_t kState = TORV_STATE_CONTENT;
     static constexpr uint32_t kKeyBits = 0;
     static constexpr uint32_t kStopModes = 1;
+    static constexpr bool kStopsAtOnce = false;
     static constexpr uint32_t stopModeOf(uint32_t) { return 0; }
     static constexpr ByteSet stopsIn(uint32_t) { return ByteSet{}.with('<'); }
     static constexpr uint32_t rowFor(uint8_t byte, uint32_t) { return byte == '<' ? 0 : kNoRow; }
@@ -95,6 +97,7 @@ struct TagName {
     // Before the name has started every byte does something but a "!" after a "!". Then ">" and
     // the blanks do, the first "/" of the tag, and "-" once a "!" or a "-" was noted.
     static constexpr uint32_t kStopModes = 6;
+    static constexpr bool kStopsAtOnce = false;
     static constexpr uint32_t stopModeOf(uint32_t flags) {
         if ((flags & TORV_FLAG_NAME_STARTED) == 0) {
             return (flags & TORV_FLAG_BANG) == 0 ? 0 : 5;
@@ -152,6 +155,7 @@ struct Attributes {
     // Outside a name every byte does something; inside one ">", "=", the blanks and the first "/"
     // of the tag.
     static constexpr uint32_t kStopModes = 3;
+    static constexpr bool kStopsAtOnce = false;
     static constexpr uint32_t stopModeOf(uint32_t flags) {
         if ((flags & TORV_FLAG_ATTR_NAME) == 0) {
             return 0;
@@ -190,6 +194,8 @@ struct Value {
     static constexpr int32_t kState = TORV_STATE_VALUE;
     static constexpr uint32_t kKeyBits = 0;
     static constexpr uint32_t kStopModes = 1;
+    // After "=" the quote that opens a value mostly comes at once.
+    static constexpr bool kStopsAtOnce = true;
     static constexpr uint32_t stopModeOf(uint32_t) { return 0; }
     static constexpr ByteSet stopsIn(uint32_t) { return kBlanks.with('>').with('"').with('\''); }
     static constexpr uint32_t rowFor(uint8_t byte, uint32_t) {
@@ -212,6 +218,7 @@ struct Quoted {
     static constexpr int32_t kState = TORV_STATE_QUOTED;
     static constexpr uint32_t kKeyBits = TORV_FLAG_DOUBLE_QUOTE;
     static constexpr uint32_t kStopModes = 2;
+    static constexpr bool kStopsAtOnce = false;
     static constexpr uint32_t stopModeOf(uint32_t flags) {
         return (flags & TORV_FLAG_DOUBLE_QUOTE) != 0 ? 1 : 0;
     }
@@ -233,6 +240,7 @@ struct Comment {
     // Without a dash pending only "-" does something; after one, every byte does, and after two
     // every byte but a further "-".
     static constexpr uint32_t kStopModes = 3;
+    static constexpr bool kStopsAtOnce = false;
     static constexpr uint32_t stopModeOf(uint32_t flags) {
         const uint32_t dashes = flags & kKeyBits;
         return dashes == 0 ? 0 : dashes == kKeyBits ? 2 : 1;

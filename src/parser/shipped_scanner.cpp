@@ -383,8 +383,10 @@ struct Scan {
                                                      std::integer_sequence<uint32_t, Modes...>) {
         const uint32_t mode = State::stopModeOf(flags);
         const uint8_t *found = end;
-        (void)((mode == Modes ? (found = findStop<StopsOf<State, Modes>>(at, end, begin), true)
-                              : false) ||
+        (void)((mode == Modes
+                    ? (found = findStop<StopsOf<State, Modes>, State::kStopsAtOnce>(at, end, begin),
+                       true)
+                    : false) ||
                ...);
         return found;
     }

@@ -70,12 +70,18 @@ TORV_INLINE_ALWAYS unsigned candidatesAt(const uint8_t *at) {
 // The first byte in [at, end) that is in Stops::kSet, or end. chunkBegin is where the readable
 // bytes begin: a search that ends within the last sixteen bytes reads them as one block when the
 // chunk is that long. A set of every byte finds at itself; a set of many bytes is tested byte by
-// byte, as the bytes then mostly stop the search at once.
-template <typename Stops>
+// byte, as the bytes then mostly stop the search at once. ProbeFirst: the first byte is tested on
+// its own before any block, for searches that mostly end there.
+template <typename Stops, bool ProbeFirst = false>
 TORV_INLINE_ALWAYS const uint8_t *findStop(const uint8_t *at, const uint8_t *end,
                                            const uint8_t *chunkBegin) {
     using Plan = stop_finding::Plan<Stops>;
     constexpr size_t kSize = Stops::kSet.count();
+    if constexpr (ProbeFirst && kSize != 256) {
+        if (at == end || Stops::kSet.has(*at)) {
+            return at;
+        }
+    }
     if constexpr (kSize == 256) {
         return at;
     } else if constexpr (Plan::kCount > 8) {
