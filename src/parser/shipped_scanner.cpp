@@ -273,24 +273,22 @@ struct Scan {
     }
 
     // Code of others ran during a transition into state at: whether the record is as the scan
-    // left it, tested all at once as it nearly always is. Otherwise the scan goes on from what
+    // left it, tested field by field as it nearly always is. Otherwise the scan goes on from what
     // the record says (false, with state telling where), or the interpreter takes over.
     template <Divert Mode>
     TORV_INLINE_ALWAYS bool asLeftAfterOthers(int32_t into, const uint8_t *at) {
         othersRan = true;
-        unsigned same = static_cast<unsigned>(parser->textBuffer == shown) &
-                        static_cast<unsigned>(parser->currentState == &torvStateTable[into]) &
-                        static_cast<unsigned>(parser->flags == flags) &
-                        static_cast<unsigned>(parser->onDivert == hooks.hook) &
-                        static_cast<unsigned>(parser->onStateChange == stateChangeHook) &
-                        static_cast<unsigned>(parser->stateTable == torvStateTable) &
-                        static_cast<unsigned>(parser->stateCount == kShippedStateCount) &
-                        static_cast<unsigned>(rowAsShipped(static_cast<uint32_t>(into)));
+        // One compare and branch per field: the branches always go the same way.
+        bool same =
+            parser->textBuffer == shown && parser->currentState == &torvStateTable[into] &&
+            parser->flags == flags && parser->onDivert == hooks.hook &&
+            parser->onStateChange == stateChangeHook && parser->stateTable == torvStateTable &&
+            parser->stateCount == kShippedStateCount && rowAsShipped(static_cast<uint32_t>(into));
         if constexpr (Mode == Divert::kHtmlBuilder) {
-            same &= static_cast<unsigned>(parser->userContext == hooks.builder) &
-                    static_cast<unsigned>(builderStandsAside(hooks.builder));
+            same =
+                same && parser->userContext == hooks.builder && builderStandsAside(hooks.builder);
         }
-        if (same != 0) {
+        if (same) [[likely]] {
             return true;
         }
         const AfterChange after = readAfterChange(parser, shown);
