@@ -81,6 +81,11 @@ const Case kCases[] = {
      {R"(textNew(""))", R"(elementBegin("a"))", R"(elementEnd("a"))", R"(textNew(""))",
       R"(elementEnd(""))"}},
     {"x<a\vb>", {R"(textNew("x"))", R"(elementBegin("a\x0bb"))"}},
+    {"<name\x01\x02of\x1ftag attribute\x05name=value\x0c\x0e\x1fgoes on "
+     "other='quoted\x01value'>",
+     {R"(textNew(""))", R"(elementBegin("name\x01\x02of\x1ftag"))",
+      R"(attributeNew("attribute\x05name", "value\x0c\x0e\x1fgoes"))", R"(attributeNew("on", ""))",
+      R"(attributeNew("other", "quoted\x01value"))"}},
     {"\x80<\x81 \x82=\x83>\x84<",
      {R"(textNew("\x80"))", R"(elementBegin("\x81"))", R"(attributeNew("\x82", "\x83"))",
       R"(textNew("\x84"))"}},
