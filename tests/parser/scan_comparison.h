@@ -44,23 +44,31 @@ inline std::string carriedState(const TorvParserRecord &parser) {
     return state + ", length " + std::to_string(parser.textLength);
 }
 
+// Feeds the input to the parser in the chunks that the cuts make, calling afterChunk() after each.
+template <typename AfterChunk>
+void feedChunks(TorvParserRecord *parser, const std::string &input, const std::vector<size_t> &cuts,
+                AfterChunk &&afterChunk) {
+    size_t start = 0;
+    std::vector<size_t> ends = cuts;
+    ends.push_back(input.size());
+    for (const size_t end : ends) {
+        _torvParseChunk(parser, input.data() + start, static_cast<uint32_t>(end - start));
+        start = end;
+        afterChunk();
+    }
+}
+
 // Every call in order, with the carried state after each chunk.
 inline std::vector<std::string> scanLines(const std::string &input, const std::vector<size_t> &cuts,
                                           Scanner scanner, DivertHook divert) {
     EventRecorder recorder;
     prepareScan(recorder, scanner, divert);
     std::vector<std::string> lines;
-    size_t start = 0;
-    std::vector<size_t> ends = cuts;
-    ends.push_back(input.size());
-    for (const size_t end : ends) {
-        _torvParseChunk(recorder.parser(), input.data() + start,
-                        static_cast<uint32_t>(end - start));
-        start = end;
+    feedChunks(recorder.parser(), input, cuts, [&] {
         lines.insert(lines.end(), recorder.lines().begin(), recorder.lines().end());
         recorder.clear();
         lines.push_back(carriedState(*recorder.parser()));
-    }
+    });
     return lines;
 }
 
@@ -76,17 +84,11 @@ inline ScanDigest scanDigest(const std::string &input, const std::vector<size_t>
     EventRecorder recorder(false);
     prepareScan(recorder, scanner, divert);
     ScanDigest digest;
-    size_t start = 0;
-    std::vector<size_t> ends = cuts;
-    ends.push_back(input.size());
-    for (const size_t end : ends) {
-        _torvParseChunk(recorder.parser(), input.data() + start,
-                        static_cast<uint32_t>(end - start));
-        start = end;
+    feedChunks(recorder.parser(), input, cuts, [&] {
         for (const char byte : carriedState(*recorder.parser())) {
             digest.hash = (digest.hash ^ static_cast<uint8_t>(byte)) * 0x100000001b3u;
         }
-    }
+    });
     digest.calls = recorder.count();
     digest.hash ^= recorder.hash();
     return digest;
