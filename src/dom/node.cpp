@@ -109,16 +109,7 @@ void domNodeAppendChild(DomNodeRecord *parent, DomNodeRecord *child) {
     if (parent == nullptr || child == nullptr) {
         return;
     }
-    DomNodeRecord *last = parent->lastChild;
-    child->previousSibling = last;
-    if (last != nullptr) {
-        last->nextSibling = child;
-    } else {
-        parent->firstChild = child;
-    }
-    parent->lastChild = child;
-    child->parentNode = parent;
-    child->nextSibling = nullptr;
+    torv::dom::linkAsLastChild(parent, child);
 }
 
 void domNodeAppendSibling(DomNodeRecord *node, DomNodeRecord *newSibling) {

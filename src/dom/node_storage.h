@@ -99,6 +99,21 @@ inline DomNodeRecord *newCarvedNodeRecord(NodeArena *arena, int32_t nodeType, Fi
     return carveNodeRecord(arena, nodeType, fixed, name, nameSize, value, valueSize);
 }
 
+// Links child, which no list or chain holds, as parent's last child. The tree builders append
+// every node through it too, inline and without the public function's checks.
+inline void linkAsLastChild(DomNodeRecord *parent, DomNodeRecord *child) {
+    DomNodeRecord *last = parent->lastChild;
+    child->previousSibling = last;
+    if (last != nullptr) {
+        last->nextSibling = child;
+    } else {
+        parent->firstChild = child;
+    }
+    parent->lastChild = child;
+    child->parentNode = parent;
+    child->nextSibling = nullptr;
+}
+
 // Whether string lies inside node's own block, or in the slab it was carved from.
 inline bool isInBlock(const DomNodeRecord *node, const char *string) {
     if (isCarved(node)) {

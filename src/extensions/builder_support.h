@@ -92,18 +92,11 @@ inline DomNodeRecord *ensureDocument(DomNodeRecord *&document, NodeArena *arena)
     return document;
 }
 
-// Links a node that no tree or chain holds yet as parent's last child; the node's sibling links
-// are still zero from its constructor.
-inline void linkFreshLastChild(DomNodeRecord *parent, DomNodeRecord *node) {
-    DomNodeRecord *last = parent->lastChild;
-    node->previousSibling = last;
-    if (last != nullptr) {
-        last->nextSibling = node;
-    } else {
-        parent->firstChild = node;
-    }
-    parent->lastChild = node;
-    node->parentNode = parent;
+// The common case of the append functions below: a current node to go under and room in the
+// arena for strings of `size` bytes, so the node is carved and linked without further calls.
+inline bool carvesInPlace(const NodeArena *arena, const DomNodeRecord *current, size_t size) {
+    return current != nullptr && size <= dom::kLargestCarvedStrings &&
+           dom::arenaHasRoom(arena, size);
 }
 
 // Appends a freshly made node under the insertion point and returns the node it went under. A
@@ -119,7 +112,7 @@ inline DomNodeRecord *appendNode(DomNodeRecord *&document, NodeArena *arena, Dom
         domNodeDestroy(node);
         return nullptr;
     }
-    linkFreshLastChild(parent, node);
+    dom::linkAsLastChild(parent, node);
     return parent;
 }
 
@@ -141,10 +134,9 @@ TORV_COLD_PATH inline void appendValueNodeInGeneral(DomNodeRecord *&document, No
 inline void appendValueNode(DomNodeRecord *&document, NodeArena *arena, DomNodeRecord *current,
                             int32_t nodeType, const char *text) {
     const size_t size = strlen(text) + 1;
-    if (current != nullptr && size <= dom::kLargestCarvedStrings &&
-        dom::arenaHasRoom(arena, size)) {
-        linkFreshLastChild(current, dom::carveNodeRecord(arena, nodeType, fixedNameOf(nodeType),
-                                                         nullptr, 0, text, size));
+    if (carvesInPlace(arena, current, size)) {
+        dom::linkAsLastChild(current, dom::carveNodeRecord(arena, nodeType, fixedNameOf(nodeType),
+                                                           nullptr, 0, text, size));
         return;
     }
     appendValueNodeInGeneral(document, arena, current, nodeType, text, size);
@@ -165,11 +157,10 @@ TORV_COLD_PATH inline DomNodeRecord *appendElementInGeneral(DomNodeRecord *&docu
 inline DomNodeRecord *appendElement(DomNodeRecord *&document, NodeArena *arena,
                                     DomNodeRecord *current, const char *name) {
     const size_t size = strlen(name) + 1;
-    if (current != nullptr && size <= dom::kLargestCarvedStrings &&
-        dom::arenaHasRoom(arena, size)) {
+    if (carvesInPlace(arena, current, size)) {
         DomNodeRecord *element = dom::carveNodeRecord(
             arena, DOM_NODE_TYPE_ELEMENT, dom::FixedName::kNone, name, size, nullptr, 0);
-        linkFreshLastChild(current, element);
+        dom::linkAsLastChild(current, element);
         return element;
     }
     return appendElementInGeneral(document, arena, current, name, size);
