@@ -3,6 +3,7 @@
 // holding many. Each is big enough that quadratic work would not finish in reasonable time, and
 // each must still give exactly the tree the plain rules make.
 #include "builder_fixture.h"
+#include "repeated_text.h"
 
 #include <cstring>
 #include <gtest/gtest.h>
@@ -15,14 +16,7 @@ using torv_test::BuilderParser;
 
 constexpr int kMany = 100000;
 
-std::string repeated(const std::string &piece, int count) {
-    std::string out;
-    out.reserve(piece.size() * count);
-    for (int i = 0; i < count; ++i) {
-        out += piece;
-    }
-    return out;
-}
+using torv_test::repeated;
 
 size_t childCount(const DomNodeRecord *node) {
     size_t count = 0;

@@ -1,5 +1,6 @@
 // A million nested start tags, under the default stack: both builders parse them, and the tree is
 // written in every form, searched and destroyed. Nothing may recurse per tree level.
+#include "repeated_text.h"
 #include "tree_checks.h"
 
 #include <cstdlib>
@@ -14,14 +15,7 @@ using torv_reliability::linkProblem;
 
 constexpr size_t kDepth = 1000000;
 
-std::string repeated(const std::string &piece, size_t times) {
-    std::string out;
-    out.reserve(piece.size() * times);
-    for (size_t i = 0; i < times; ++i) {
-        out += piece;
-    }
-    return out;
-}
+using torv_test::repeated;
 
 DomNodeRecord *documentOf(TorvParserRecord *parser, int32_t type) {
     return type == TORV_EXTENSION_XML ? torvExtensionXmlGetDocument(parser)
