@@ -29,6 +29,52 @@ bool isHelp(std::string_view arg) {
     return arg == "--help" || arg == "-h";
 }
 
+bool isVersion(std::string_view arg) {
+    return arg == "--version" || arg == "-V";
+}
+
+bool isOption(std::string_view arg) {
+    return arg.size() > 1 && arg[0] == '-';
+}
+
+// Options whose value is the next argument, so that it is not taken for the command.
+bool takesNextArgument(std::string_view arg) {
+    return arg == "-o" || arg == "--output" || arg == "--allow";
+}
+
+// Whether some command knows the option, so that without a command it is not called unknown.
+bool isKnownOption(std::string_view arg) {
+    static constexpr std::array<std::string_view, 12> kKnown{"-h",
+                                                             "--help",
+                                                             "-V",
+                                                             "--version",
+                                                             "--html",
+                                                             "--xml",
+                                                             "-0",
+                                                             "--null",
+                                                             "--ignore-text",
+                                                             "--ignore-blank-text",
+                                                             "--ignore-comments",
+                                                             "--ignore-elements"};
+    for (std::string_view known : kKnown) {
+        if (arg == known) {
+            return true;
+        }
+    }
+    for (std::string_view withValue : {"-o", "--output", "--allow"}) {
+        if (arg == withValue || (arg.starts_with(withValue) && arg.size() > withValue.size() &&
+                                 arg[withValue.size()] == '=')) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// The commands that write matches as records: one per line, or NUL-terminated with -0.
+bool writesMatches(Command command) {
+    return command == Command::find;
+}
+
 std::vector<std::string> splitList(std::string_view list) {
     std::vector<std::string> names;
     while (!list.empty()) {
@@ -42,34 +88,74 @@ std::vector<std::string> splitList(std::string_view list) {
     return names;
 }
 
-// Walks the arguments of one command, filling its request.
+// Where the command stands among the arguments, and whether help or the version was asked for.
+struct Outline {
+    std::optional<size_t> command; // index of the first argument that is not an option
+    std::string unknownOption;     // the first option no command knows
+    bool help = false;
+    bool version = false;
+};
+
+Outline outlineOf(const std::vector<std::string> &args) {
+    Outline outline;
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string &arg = args[i];
+        if (arg == "--") {
+            if (i + 1 < args.size()) {
+                outline.command = i + 1;
+            }
+            break;
+        }
+        if (!isOption(arg)) {
+            outline.command = i;
+            break;
+        }
+        outline.help = outline.help || isHelp(arg);
+        outline.version = outline.version || isVersion(arg);
+        if (outline.unknownOption.empty() && !isKnownOption(arg)) {
+            outline.unknownOption = arg;
+        }
+        if (takesNextArgument(arg)) {
+            ++i;
+        }
+    }
+    // Help and the version may also follow the command.
+    for (size_t i = outline.command ? *outline.command + 1 : args.size(); i < args.size(); ++i) {
+        if (args[i] == "--") {
+            break;
+        }
+        outline.help = outline.help || isHelp(args[i]);
+        outline.version = outline.version || isVersion(args[i]);
+    }
+    return outline;
+}
+
+// Walks the arguments of one command, wherever they stand, filling its request.
 class CommandArguments {
   public:
-    CommandArguments(Command command, const std::vector<std::string> &args, size_t first)
-        : args_(args), next_(first) {
+    CommandArguments(Command command, const std::vector<std::string> &args, size_t commandIndex)
+        : args_(args), commandIndex_(commandIndex) {
         request_.command = command;
     }
 
-    Invocation read() {
-        Invocation invocation;
+    Request read() {
         bool optionsEnded = false;
         while (next_ < args_.size()) {
-            const std::string &arg = args_[next_++];
-            if (optionsEnded || arg == "-" || arg.empty() || arg[0] != '-') {
+            const size_t index = next_++;
+            const std::string &arg = args_[index];
+            if (index == commandIndex_) {
+                continue;
+            }
+            if (optionsEnded || !isOption(arg)) {
                 takePositional(arg);
             } else if (arg == "--") {
                 optionsEnded = true;
-            } else if (isHelp(arg)) {
-                invocation.kind = Invocation::Kind::help;
-                invocation.helpFor = request_.command;
-                return invocation;
             } else {
                 takeOption(arg);
             }
         }
         check();
-        invocation.request = std::move(request_);
-        return invocation;
+        return std::move(request_);
     }
 
   private:
@@ -99,12 +185,26 @@ class CommandArguments {
             setOutput(arg, *path);
         } else if (std::optional<std::string> path = value(arg, "--output")) {
             setOutput(arg, *path);
-        } else if (!is(Command::events) && (arg == "--html" || arg == "--xml")) {
-            request_.mode = arg == "--html" ? torv::Mode::html : torv::Mode::xml;
+        } else if (arg == "--html" || arg == "--xml") {
+            takeMode(arg);
+        } else if ((arg == "-0" || arg == "--null") && writesMatches(request_.command)) {
+            request_.nulSeparated = true;
         } else if (is(Command::format)) {
             takeFormatOption(arg);
         } else {
             fail("unknown option '" + arg + "'");
+        }
+    }
+
+    // Events mode has no builder, so there the choice is accepted and changes nothing.
+    void takeMode(const std::string &arg) {
+        if (!modeOption_.empty() && modeOption_ != arg) {
+            fail("options '" + modeOption_ + "' and '" + arg + "' exclude each other");
+        }
+        modeOption_ = arg;
+        const torv::Mode mode = arg == "--html" ? torv::Mode::html : torv::Mode::xml;
+        if (!is(Command::events)) {
+            request_.mode = mode;
         }
     }
 
@@ -166,10 +266,12 @@ class CommandArguments {
     }
 
     const std::vector<std::string> &args_;
-    size_t next_;
+    size_t commandIndex_;
+    size_t next_ = 0;
     Request request_;
     bool haveName_ = false;
     bool haveInput_ = false;
+    std::string modeOption_;     // the --html or --xml given
     std::string htmlOnlyOption_; // the first option given that only the HTML builder knows
 };
 
@@ -178,6 +280,26 @@ Invocation helpFor(std::optional<Command> command) {
     invocation.kind = Invocation::Kind::help;
     invocation.helpFor = command;
     return invocation;
+}
+
+Invocation version() {
+    Invocation invocation;
+    invocation.kind = Invocation::Kind::version;
+    return invocation;
+}
+
+// "torv help" and "torv help COMMAND".
+Invocation helpCommand(const std::vector<std::string> &args) {
+    if (args.size() > 2) {
+        throw UsageError("unexpected argument '" + args[2] + "' (see 'torv --help')");
+    }
+    if (args.size() == 1) {
+        return helpFor(std::nullopt);
+    }
+    if (std::optional<Command> command = commandNamed(args[1])) {
+        return helpFor(command);
+    }
+    throw UsageError("unknown command '" + args[1] + "' (see 'torv --help')");
 }
 
 } // namespace
@@ -192,36 +314,36 @@ const char *commandName(Command command) {
 }
 
 Invocation parseCommandLine(const std::vector<std::string> &args) {
-    if (args.empty()) {
-        throw UsageError("missing command (see 'torv --help')");
+    if (!args.empty() && args[0] == "help") {
+        return helpCommand(args);
     }
-    const std::string &first = args[0];
-    if (isHelp(first)) {
-        return helpFor(std::nullopt);
-    }
-    if (first == "--version" || first == "-V") {
-        Invocation invocation;
-        invocation.kind = Invocation::Kind::version;
-        return invocation;
-    }
-    if (first == "help") {
-        if (args.size() > 2) {
-            throw UsageError("unexpected argument '" + args[2] + "' (see 'torv --help')");
-        }
-        if (args.size() == 1) {
+    const Outline outline = outlineOf(args);
+    if (!outline.command) {
+        if (outline.help) {
             return helpFor(std::nullopt);
         }
-        if (std::optional<Command> command = commandNamed(args[1])) {
-            return helpFor(command);
+        if (outline.version) {
+            return version();
         }
-        throw UsageError("unknown command '" + args[1] + "' (see 'torv --help')");
+        if (!outline.unknownOption.empty()) {
+            throw UsageError("unknown option '" + outline.unknownOption + "' (see 'torv --help')");
+        }
+        throw UsageError("missing command (see 'torv --help')");
     }
-    std::optional<Command> command = commandNamed(first);
+    const std::string &name = args[*outline.command];
+    const std::optional<Command> command = commandNamed(name);
     if (!command) {
-        const char *what = !first.empty() && first[0] == '-' ? "option" : "command";
-        throw UsageError(std::string("unknown ") + what + " '" + first + "' (see 'torv --help')");
+        throw UsageError("unknown command '" + name + "' (see 'torv --help')");
     }
-    return CommandArguments(*command, args, 1).read();
+    if (outline.help) {
+        return helpFor(command);
+    }
+    if (outline.version) {
+        return version();
+    }
+    Invocation invocation;
+    invocation.request = CommandArguments(*command, args, *outline.command).read();
+    return invocation;
 }
 
 } // namespace torv_tool

@@ -25,6 +25,7 @@ struct Request {
     bool allowOnly = false;             // --allow was given
     std::vector<std::string> allowList; // its names, maybe none
     std::string name;                   // the node name that find looks for
+    bool nulSeparated = false;          // -0: matches end in a NUL byte instead of a line break
     std::string input = "-";            // "-" is standard input
     std::string output = "-";           // "-" is standard output
 };
@@ -36,7 +37,8 @@ struct Invocation {
     Request request;
 };
 
-// Reads the arguments after the program name. Throws UsageError.
+// Reads the arguments after the program name; options may stand before or after the command.
+// Throws UsageError.
 Invocation parseCommandLine(const std::vector<std::string> &args);
 
 // The command's name as typed on the command line.

@@ -16,7 +16,8 @@ Commands:
 
 FILE is read whole, of any size; without FILE, or when it is -, standard input is read.
 Output goes to standard output, or with -o FILE to that file, which is replaced only when
-everything was written.
+everything was written. Options may stand before or after the command; after -- every
+argument is a name or a file. --html and --xml exclude each other.
 
 Options:
   -h, --help     show this help, or with a command, that command's help
@@ -53,6 +54,7 @@ tag; the text after the last tag is never delivered.
 
 Options:
   -o FILE        write to FILE instead of standard output
+  --html, --xml  accepted and ignored: the events are the same for both, since no builder runs
 )";
 
 constexpr const char *kFormatHelp = R"(Usage: torv format [--html|--xml] [OPTIONS] [-o FILE] [FILE]
@@ -74,14 +76,18 @@ Options:
 The --allow and --ignore options need the HTML builder.
 )";
 
-constexpr const char *kFindHelp = R"(Usage: torv find NAME [--html|--xml] [-o FILE] [FILE]
+constexpr const char *kFindHelp = R"(Usage: torv find NAME [--html|--xml] [-0] [-o FILE] [FILE]
 Write out as markup every node named NAME (letter case ignored), one per line, in document
 order; a node inside another match is written again on its own line. #text and #comment find
 text and comment nodes. Exit status 1 when nothing matches.
+So that every line holds one whole match, a backslash in a match is written \\, a line feed \n
+and a carriage return \r. With -0 the matches are written as they are, each followed by a NUL
+byte (for xargs -0, read -d '', sort -z).
 
 Options:
   --html         build with the HTML builder (the default)
   --xml          build with the XML builder
+  -0, --null     end each match with a NUL byte instead of a line break; escape nothing
   -o FILE        write to FILE instead of standard output
 )";
 

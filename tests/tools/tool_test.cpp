@@ -66,6 +66,15 @@ const OutputCase outputCases[] = {
      "deinitialize\n",
      0},
     {{"events"}, "", "initialize\ndeinitialize\n", 0},
+    // Without a builder the mode changes nothing, so events takes either and ignores it.
+    {{"events", "--xml"},
+     "<?x?>",
+     "initialize\ntextNew \"\"\nelementBegin \"?x?\"\ndeinitialize\n",
+     0},
+    {{"--html", "events"},
+     "<?x?>",
+     "initialize\ntextNew \"\"\nelementBegin \"?x?\"\ndeinitialize\n",
+     0},
     // format: the repaired markup with one line break at the end.
     {{"format"}, "<ul><li>x<li>y</ul>\n", "<ul><li>x<li>y</ul>\n", 0},
     {{"format"}, "<b><i>x</b>y</i>z", "<b><i>xy</i></b>\n", 0},
@@ -86,6 +95,26 @@ const OutputCase outputCases[] = {
     {{"find", "#comment", "--xml"}, "<a><!--c--></a>", "<!--c-->\n", 0},
     {{"find", "table"}, "<p>x</p>", "", 1},
     {{"find", "--", "-a"}, "<-a>x</-a>", "<-a>x</-a>\n", 0},
+    // One match per line: the line breaks and backslashes inside a match are escaped.
+    {{"find", "p", "--xml"},
+     "<p>a\nb</p><p t=\"\r\\\">c\\n</p>",
+     "<p>a\\nb</p>\n<p t=\"\\r\\\\\">c\\\\n</p>\n",
+     0},
+    // -0: each match as it is, followed by a NUL byte.
+    {{"find", "-0", "p", "--xml"},
+     "<p>a\nb</p><p t=\"\r\\\">c\\n</p>",
+     std::string("<p>a\nb</p>\0<p t=\"\r\\\">c\\n</p>\0", 29),
+     0},
+    {{"find", "--null", "#text"}, "<a>x\n<b>", std::string("\0x\n\0", 4), 0},
+    // Options stand before or after the command, and before or after its arguments.
+    {{"--xml", "tree"},
+     "<a><b>x</a>y",
+     "document\n  text \"\"\n  element a\n    text \"\"\n"
+     "    element b\n      text \"x\"\n",
+     0},
+    {{"--ignore-text", "format", "--allow", "p"}, "<p>a<b>x", "<p/>&lt;b/&gt;\n", 0},
+    {{"-0", "find", "--xml", "b"}, "<a><b>x</b>", std::string("<b>x</b>\0", 9), 0},
+    {{"--", "find", "-0"}, "<-0>", "<-0/>\n", 0},
 };
 
 TEST(Tool, WritesWhatEachCommandShows) {
@@ -116,7 +145,20 @@ const UsageCase usageCases[] = {
     {{"--frob"}, "unknown option '--frob' (see 'torv --help')"},
     {{"help", "frob"}, "unknown command 'frob' (see 'torv --help')"},
     {{"tree", "--frob"}, "unknown option '--frob' (see 'torv tree --help')"},
-    {{"events", "--xml"}, "unknown option '--xml' (see 'torv events --help')"},
+    {{"events", "--allow", "b"}, "unknown option '--allow' (see 'torv events --help')"},
+    {{"tree", "-0"}, "unknown option '-0' (see 'torv tree --help')"},
+    {{"--frob", "tree"}, "unknown option '--frob' (see 'torv tree --help')"},
+    {{"--allow", "b", "stats"}, "unknown option '--allow' (see 'torv stats --help')"},
+    {{"--html"}, "missing command (see 'torv --help')"},
+    {{"-o", "out.html", "page.html"}, "unknown command 'page.html' (see 'torv --help')"},
+    {{"tree", "--html", "--xml"},
+     "options '--html' and '--xml' exclude each other (see 'torv tree --help')"},
+    {{"--xml", "format", "--html"},
+     "options '--xml' and '--html' exclude each other (see 'torv format --help')"},
+    {{"events", "--xml", "x.html", "--html"},
+     "options '--xml' and '--html' exclude each other (see 'torv events --help')"},
+    {{"--xml", "format", "--xml", "--ignore-text"},
+     "option '--ignore-text' works only in HTML mode (see 'torv format --help')"},
     {{"stats", "--allow", "b"}, "unknown option '--allow' (see 'torv stats --help')"},
     {{"format", "--allow"}, "option '--allow' needs a value (see 'torv format --help')"},
     {{"format", "--xml", "--ignore-text"},
@@ -149,13 +191,45 @@ TEST(Tool, HelpForTheToolAndEachCommand) {
         EXPECT_EQ(run.status, 0) << command;
         EXPECT_EQ(run.out.rfind("Usage: torv " + command, 0), 0u) << run.out;
         EXPECT_EQ(runTool({"help", command}).out, run.out);
+        // Help wins wherever it stands, over other options too.
+        EXPECT_EQ(runTool({"--help", command}).out, run.out);
+        EXPECT_EQ(runTool({command, "--frob", "-h"}).out, run.out);
     }
+    EXPECT_EQ(runTool({"-o", "x.html", "--help"}).out, tool.out);
+    EXPECT_EQ(runTool({"tree", "--", "--help"}).status, 2); // a file named --help
 }
 
 TEST(Tool, Version) {
-    const auto run = runTool({"--version"});
-    EXPECT_EQ(run.status, 0);
-    EXPECT_EQ(run.out, "torv " TORV_VERSION "\n");
+    for (const std::vector<std::string> &args :
+         {std::vector<std::string>{"--version"}, {"-V"}, {"tree", "--version"}}) {
+        const auto run = runTool(args);
+        EXPECT_EQ(run.status, 0) << args[0];
+        EXPECT_EQ(run.out, "torv " TORV_VERSION "\n");
+    }
+}
+
+// The escaped lines and the NUL-terminated records carry the same matches: undoing the escapes
+// of each line gives each record back, whatever backslashes and line breaks the markup holds.
+TEST(Tool, FindLinesAndNulRecordsHoldTheSameMatches) {
+    const std::string page = "<div>a\r\n<pre>x\\ny\\\nz</pre>\\</div>\n<pre t='\n\\\\'>\\r</pre>"
+                             "<!--\n\\-->";
+    for (const std::string name : {"div", "pre", "#text", "#comment"}) {
+        const auto lines = runTool({"find", name, "--xml"}, page);
+        const auto records = runTool({"find", name, "--xml", "-0"}, page);
+        ASSERT_EQ(lines.status, 0) << name;
+        ASSERT_EQ(records.status, 0) << name;
+        std::string unescaped;
+        for (size_t i = 0; i < lines.out.size(); ++i) {
+            const char c = lines.out[i];
+            if (c == '\\' && i + 1 < lines.out.size()) {
+                const char next = lines.out[++i];
+                unescaped += next == 'n' ? '\n' : next == 'r' ? '\r' : next;
+            } else {
+                unescaped += c == '\n' ? '\0' : c;
+            }
+        }
+        EXPECT_EQ(unescaped, records.out) << name;
+    }
 }
 
 TEST(Tool, ReadsANamedFileOrStandardInputAlike) {
@@ -196,6 +270,11 @@ TEST(Tool, OutputFileReceivesEverythingOrNothing) {
     const auto written = runTool({"format", input, "-o", output});
     EXPECT_EQ(written.status, 0) << written.err;
     EXPECT_EQ(written.out, "");
+    EXPECT_EQ(readFile(output), "<p>a<p/>\n");
+    const auto optionFirst = runTool({"-o", output, "--xml", "format", input});
+    EXPECT_EQ(optionFirst.status, 0) << optionFirst.err;
+    EXPECT_EQ(readFile(output), "<p>a<p/></p>\n");
+    EXPECT_EQ(runTool({"--output=" + output, "format", input}).status, 0);
     EXPECT_EQ(readFile(output), "<p>a<p/>\n");
 
     // A failing run leaves the earlier output as it was and no temporary file behind.
