@@ -124,15 +124,16 @@ class ReferenceBuilder {
             }
             return;
         }
-        if (b.has(TORV_HTML_IGNORE_ELEMENTS)) {
+        // The document node is no open element, whatever name an end tag spells.
+        if (b.has(TORV_HTML_IGNORE_ELEMENTS) || b.current_->nodeType == DOM_NODE_TYPE_DOCUMENT) {
             return;
         }
         if (sameFoldedName(b.current_->nodeName, name)) {
             b.current_ = skipClosed(b.current_->parentNode);
             return;
         }
-        for (DomNodeRecord *node = b.current_->parentNode; node != nullptr;
-             node = node->parentNode) {
+        for (DomNodeRecord *node = b.current_->parentNode;
+             node != nullptr && node->nodeType != DOM_NODE_TYPE_DOCUMENT; node = node->parentNode) {
             if (sameFoldedName(node->nodeName, name)) {
                 node->closed = 1;
                 node->autoclose = 0;

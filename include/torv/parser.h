@@ -345,7 +345,8 @@ TORV_API void torvExtensionHtmlElementBegin(TorvParserRecord *parser, void *cont
                                             const char *name);
 /* Leaves the current element when the name matches it (and the closed ones
  * around it), else marks the nearest open element of that name closed; an end
- * tag naming no open element is dropped. Names compare ignoring ASCII case. */
+ * tag naming no open element is dropped. Names compare ignoring ASCII case.
+ * The document node is never an open element: </#document> is dropped. */
 TORV_API void torvExtensionHtmlElementEnd(TorvParserRecord *parser, void *context,
                                           const char *name);
 /* Sets the attribute on the current element, unless the skip mark drops it

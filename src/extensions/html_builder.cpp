@@ -276,6 +276,11 @@ void torvExtensionHtmlElementEnd(TorvParserRecord *, void *context, const char *
         record->current == nullptr) {
         return;
     }
+    // The document node is no open element, whatever an end tag spells: </#document> names
+    // none and is dropped.
+    if (record->current->nodeType == DOM_NODE_TYPE_DOCUMENT) {
+        return;
+    }
     if (sameName(record->current->nodeName, name)) {
         leaveCurrent(record);
         return;
@@ -283,7 +288,7 @@ void torvExtensionHtmlElementEnd(TorvParserRecord *, void *context, const char *
     // An end tag for an outer element: mark it, and leave it once the inner ones are done.
     DomNodeRecord *open =
         torv::builder::nearestOpenAncestor(&stateOf(record)->openElements, record->current, name);
-    if (open != nullptr) {
+    if (open != nullptr && open->nodeType != DOM_NODE_TYPE_DOCUMENT) {
         open->closed = 1;
         open->autoclose = 0;
     }

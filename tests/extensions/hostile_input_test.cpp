@@ -98,8 +98,8 @@ TEST(HostileInput, HtmlEndTagsNamingNoOpenElementOrOneFarUp) {
     }
 }
 
-// Once unmatched end tags have piled up, matching ones still leave the right elements, and the
-// document itself is open to an end tag of its name.
+// Once unmatched end tags have piled up, matching ones still leave the right elements, and an
+// end tag of the document's name still names no open element.
 TEST(HostileInput, HtmlEndTagsFindTheNearestOpenElementAfterManyMisses) {
     BuilderParser parser(TORV_EXTENSION_HTML);
     DomNodeRecord *document =
@@ -112,11 +112,13 @@ TEST(HostileInput, HtmlEndTagsFindTheNearestOpenElementAfterManyMisses) {
     ASSERT_NE(innermost, nullptr);
     // the empty texts before every </x>, the </a> and the first </B>
     EXPECT_TRUE(holdsOnlyEmptyTexts(innermost, kMany + 2));
-    // Each </B> leaves one b, the last one a as well, which </a> marked closed; the document
-    // gets marked, so </q> leaves q and the document, and t and z go to the document.
+    // Each </B> leaves one b, the last one a as well, which </a> marked closed; </#document> is
+    // dropped, </q> leaves q, and t and z go to the document.
     EXPECT_EQ(childCount(a), 2U);
     EXPECT_EQ(childCount(q), 4U);
-    EXPECT_EQ(document->closed, 1);
+    EXPECT_EQ(document->closed, 0);
+    EXPECT_EQ(static_cast<HtmlBuilderRecord *>(parser.record()->userContext)->current,
+              document->lastChild);
     ASSERT_EQ(childCount(document), 4U);
     EXPECT_STREQ(q->nextSibling->nodeValue, "t");
     EXPECT_STREQ(document->lastChild->nodeName, "z");

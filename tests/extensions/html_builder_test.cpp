@@ -43,6 +43,11 @@ const HtmlCase repairCases[] = {
     {"<div><div><b>x</div></div></b>", "['', div['', div{closed}['', b['x', '', '']]]]", nullptr},
     // An end tag naming no open element is dropped.
     {"<x>a</y>b<z>", "['', x['a', 'b', z]]", nullptr},
+    // The document node is no open element: its name in an end tag names nothing. An element of
+    // that name is found like any other.
+    {"<a></#document><b>", "['', a['', '', b]]", "<a><b/></a>"},
+    {"<a></a></#document><b>", "['', a[''], '', '', b]", nullptr},
+    {"<#document><a></#document>b<q>", "['', #document{closed}['', a['', 'b', q]]]", nullptr},
     {"<B>x</b>y<q>", "['', B['x'], 'y', q]", nullptr},
     // A blank before the ">" of an end tag makes it the start of an element named /b.
     {"<b>x</b >y<q>", "['', b['x', /b['y', q]]]", nullptr},
@@ -94,6 +99,8 @@ TEST(HtmlBuilder, CurrentNodeWhereTheLastTagLeftIt) {
         {"<br/>", "#document"},
         {"<div><div><b>x</div></div></b>", "div"},
         {"<!DOCTYPE html><html><body>x</body></html>", "!DOCTYPE"},
+        {"<a></a></#document>", "#document"},
+        {"<a></#document>", "a"},
     };
     for (const auto &c : cases) {
         BuilderParser parser(TORV_EXTENSION_HTML);
@@ -102,6 +109,7 @@ TEST(HtmlBuilder, CurrentNodeWhereTheLastTagLeftIt) {
         ASSERT_NE(record->current, nullptr) << c.input;
         EXPECT_STREQ(record->current->nodeName, c.current) << c.input;
         EXPECT_EQ(record->skipNextAttribute, 0) << c.input;
+        EXPECT_EQ(parser.document()->closed, 0) << c.input;
     }
 }
 
