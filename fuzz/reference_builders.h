@@ -78,7 +78,7 @@ class ReferenceBuilder {
     }
 
     void receiveAttribute(const char *name, const char *value) {
-        if (html_ && has(TORV_HTML_IGNORE_ELEMENTS)) {
+        if (html_ ? has(TORV_HTML_IGNORE_ELEMENTS) : inInstruction_) {
             return;
         }
         if (skipNextAttribute_) {
@@ -96,11 +96,14 @@ class ReferenceBuilder {
         b.document_ = domDocumentNew();
         b.current_ = nullptr;
         b.skipNextAttribute_ = false;
+        b.inInstruction_ = false;
     }
 
     static void onBegin(TorvParserRecord *, void *context, const char *name) {
         ReferenceBuilder &b = of(context);
-        if (b.html_ ? b.has(TORV_HTML_IGNORE_ELEMENTS) : name[0] == '?') {
+        // In XML a "?" name makes no element, and the attributes of its tag go nowhere.
+        b.inInstruction_ = !b.html_ && name[0] == '?';
+        if (b.html_ ? b.has(TORV_HTML_IGNORE_ELEMENTS) : b.inInstruction_) {
             return;
         }
         DomNodeRecord *element = domElementNew(name);
@@ -115,6 +118,7 @@ class ReferenceBuilder {
 
     static void onEnd(TorvParserRecord *, void *context, const char *name) {
         ReferenceBuilder &b = of(context);
+        b.inInstruction_ = false;
         if (b.current_ == nullptr) {
             return;
         }
@@ -149,6 +153,7 @@ class ReferenceBuilder {
 
     static void onText(TorvParserRecord *, void *context, const char *text) {
         ReferenceBuilder &b = of(context);
+        b.inInstruction_ = false;
         const bool blank = text[std::strspn(text, "\t\n\r ")] == '\0';
         if (b.html_ &&
             (b.has(TORV_HTML_IGNORE_TEXT) || (b.has(TORV_HTML_IGNORE_BLANK_TEXT) && blank))) {
@@ -159,6 +164,7 @@ class ReferenceBuilder {
 
     static void onComment(TorvParserRecord *, void *context, const char *text) {
         ReferenceBuilder &b = of(context);
+        b.inInstruction_ = false;
         if (b.html_ && b.has(TORV_HTML_IGNORE_COMMENTS)) {
             return;
         }
@@ -206,6 +212,7 @@ class ReferenceBuilder {
     DomNodeRecord *document_ = nullptr;
     DomNodeRecord *current_ = nullptr;
     bool skipNextAttribute_ = false;
+    bool inInstruction_ = false;
 };
 
 inline std::string describe(const DomNodeRecord *node) {

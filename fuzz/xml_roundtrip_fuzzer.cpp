@@ -7,8 +7,8 @@
 //   writes nothing; a text after the last tag is never delivered, so the texts at the very end
 //   of the document vanish. Texts are compared merged, without empty ones, and the trailing
 //   top-level ones are dropped.
-// - The document node writes nothing of its own: its attributes (set while a processing
-//   instruction ends the document) are not compared. Processing instructions make no element.
+// - Processing instructions make no element, and their words set no attribute anywhere: the
+//   document node never gets one.
 // - Inside a comment the first two dashes of every run are dropped, so a comment text holding
 //   "-" reads back with fewer dashes, and one made only of dashes may read back empty; the string
 //   form leaves empty comments out. Comments are compared without their dashes, and those left
@@ -154,11 +154,38 @@ void withTree(std::string_view markup, Use use) {
     torvParserDestroy(&parser, 0);
 }
 
+// Whether markup ends in content (not inside a tag, value or comment), so that markup added after
+// it starts afresh.
+bool endsInContent(std::string_view markup) {
+    TorvParserRecord parser;
+    torvParserInitialize(&parser, TORV_EXTENSION_NONE, nullptr, nullptr);
+    torvParserParseString(&parser, markup.data(), static_cast<uint32_t>(markup.size()));
+    const bool inContent = parser.currentState == &parser.stateTable[TORV_STATE_CONTENT] &&
+                           (parser.flags & TORV_FLAG_CONTENT) != 0;
+    torvParserDestroy(&parser, 0);
+    return inContent;
+}
+
+// A processing instruction after markup that ends in content, inside whatever element is open
+// there: its words are set on no node, so the tree is the one an instruction without words gives.
+void checkInstructionWordsGoNowhere(std::string_view input) {
+    if (!endsInContent(input)) {
+        return;
+    }
+    const std::string markup(input);
+    withTree(markup + "<?pi a=\"1\" b c='d' ?>", [&](DomNodeRecord *withWords) {
+        FUZZ_CHECK(withWords->attributes == nullptr);
+        withTree(markup + "<?pi?>",
+                 [&](DomNodeRecord *bare) { torv_fuzz::checkSameTree(withWords, bare); });
+    });
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     const std::string_view input(reinterpret_cast<const char *>(data), size);
     withTree(input, [&](DomNodeRecord *first) {
+        FUZZ_CHECK(first->attributes == nullptr);
         torv_fuzz::ReferenceBuilder reference(TORV_EXTENSION_XML, 0, nullptr);
         torv_fuzz::checkSameTree(first, reference.parse(input));
         const std::string written = torv_fuzz::stringMarkup(first);
@@ -168,5 +195,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
             FUZZ_CHECK(!expected.carriable || flatten(second).items == expected.items);
         });
     });
+    checkInstructionWordsGoNowhere(input);
     return 0;
 }

@@ -278,7 +278,7 @@ TORV_API void torvExtensionXmlInitialize(TorvParserRecord *parser, void *context
 /* Releases the builder's indexes into the tree; the tree stays as it is. */
 TORV_API void torvExtensionXmlDeinitialize(TorvParserRecord *parser, void *context);
 /* Appends an element under the current node and makes it current; a name
- * beginning with "?" makes none. */
+ * beginning with "?" (the declaration, a processing instruction) makes none. */
 TORV_API void torvExtensionXmlElementBegin(TorvParserRecord *parser, void *context,
                                            const char *name);
 /* Makes the current node's parent current, whatever name the end tag spells
@@ -287,7 +287,9 @@ TORV_API void torvExtensionXmlElementBegin(TorvParserRecord *parser, void *conte
 TORV_API void torvExtensionXmlElementEnd(TorvParserRecord *parser, void *context, const char *name);
 /* Sets the attribute on the current node, which is the document node itself
  * once the outermost element has closed; dropped when there is no current
- * node (before the first element, or after one end tag too many). */
+ * node (before the first element, or after one end tag too many), and when it
+ * belongs to a tag whose name begins with "?": the words of a declaration or
+ * processing instruction arrive as attributes, but are set on no node. */
 TORV_API void torvExtensionXmlAttributeNew(TorvParserRecord *parser, void *context,
                                            const char *name, const char *value);
 /* Appends a text node (blank and empty texts too) under the current node. */

@@ -31,6 +31,9 @@ struct BuilderState {
     NodeArena arena;
     AttributeIndex attributes;
     OpenElements openElements; // the HTML builder's only
+    // The XML builder's only: the tag being read makes no element (its name begins with "?"),
+    // so the attributes that follow are its own and go nowhere.
+    bool inInstruction;
 };
 
 // A builder record followed by its state, in one zeroed block.

@@ -1,6 +1,7 @@
 // XML tree builder: nests elements as the tags arrive and repairs nothing. Every end tag closes
 // the innermost open element whatever name it spells; names starting with "?" (the declaration
-// and processing instructions) make no element.
+// and processing instructions) make no element, and the words of such a tag, which arrive as
+// attributes, are set on nothing.
 #include "builder_support.h"
 
 #include <cstdlib>
@@ -57,6 +58,7 @@ void torvExtensionXmlInitialize(TorvParserRecord *parser, void *) {
     torv::builder::releaseIndexes(stateOf(record));
     torv::builder::restartDocument(record->document, arenaOf(record));
     record->current = nullptr;
+    stateOf(record)->inInstruction = false;
 }
 
 void torvExtensionXmlDeinitialize(TorvParserRecord *parser, void *) {
@@ -68,7 +70,11 @@ void torvExtensionXmlDeinitialize(TorvParserRecord *parser, void *) {
 
 void torvExtensionXmlElementBegin(TorvParserRecord *parser, void *, const char *name) {
     XmlBuilderRecord *record = builderOf(parser);
-    if (record == nullptr || isProcessingInstruction(name)) {
+    if (record == nullptr) {
+        return;
+    }
+    stateOf(record)->inInstruction = isProcessingInstruction(name);
+    if (stateOf(record)->inInstruction) {
         return;
     }
     DomNodeRecord *element =
@@ -81,7 +87,11 @@ void torvExtensionXmlElementBegin(TorvParserRecord *parser, void *, const char *
 
 void torvExtensionXmlElementEnd(TorvParserRecord *parser, void *, const char *name) {
     XmlBuilderRecord *record = builderOf(parser);
-    if (record == nullptr || isProcessingInstruction(name) || record->current == nullptr) {
+    if (record == nullptr) {
+        return;
+    }
+    stateOf(record)->inInstruction = false;
+    if (isProcessingInstruction(name) || record->current == nullptr) {
         return;
     }
     record->current = record->current->parentNode;
@@ -95,6 +105,9 @@ void torvExtensionXmlAttributeNew(TorvParserRecord *parser, void *, const char *
         return;
     }
     torv::builder::BuilderState *state = stateOf(record);
+    if (state->inInstruction) {
+        return;
+    }
     torv::builder::setIndexedAttribute(&state->attributes, &state->arena, record->current, name,
                                        value);
 }
@@ -104,6 +117,7 @@ void torvExtensionXmlTextNew(TorvParserRecord *parser, void *, const char *text)
     if (record == nullptr) {
         return;
     }
+    stateOf(record)->inInstruction = false;
     NodeArena *arena = arenaOf(record);
     torv::builder::appendValueNode(record->document, arena, record->current, DOM_NODE_TYPE_TEXT,
                                    text);
@@ -114,6 +128,7 @@ void torvExtensionXmlCommentNew(TorvParserRecord *parser, void *, const char *te
     if (record == nullptr) {
         return;
     }
+    stateOf(record)->inInstruction = false;
     NodeArena *arena = arenaOf(record);
     torv::builder::appendValueNode(record->document, arena, record->current, DOM_NODE_TYPE_COMMENT,
                                    text);

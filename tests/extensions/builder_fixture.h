@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 #include <torv/parser.h>
+#include <vector>
 
 namespace torv_test {
 
@@ -33,6 +34,32 @@ class BuilderParser {
     }
     std::string tree(std::string_view input) { return treeNotation(parse(input)); }
 
+    // A parse framed by the caller, as one that reads its input in pieces: the input is scanned
+    // in the chunks that the ascending cut positions make.
+    DomNodeRecord *parseInChunks(std::string_view input, const std::vector<size_t> &cuts) {
+        if (parser_.handlers.initialize != nullptr) {
+            parser_.handlers.initialize(&parser_, parser_.userContext);
+        }
+        size_t start = 0;
+        for (size_t end : cuts) {
+            _torvParseChunk(&parser_, input.data() + start, static_cast<uint32_t>(end - start));
+            start = end;
+        }
+        _torvParseChunk(&parser_, input.data() + start,
+                        static_cast<uint32_t>(input.size() - start));
+        if (parser_.handlers.deinitialize != nullptr) {
+            parser_.handlers.deinitialize(&parser_, parser_.userContext);
+        }
+        releaseParseStrings();
+        return document();
+    }
+
+    // Any state-change hook but the default one makes the parser scan with the rule interpreter
+    // instead of the code written for the shipped tables.
+    void useRuleInterpreter() {
+        parser_.onStateChange = [](TorvParserRecord *, uint32_t, uint32_t) {};
+    }
+
     DomNodeRecord *document() {
         return type_ == TORV_EXTENSION_XML ? torvExtensionXmlGetDocument(&parser_)
                                            : torvExtensionHtmlGetDocument(&parser_);
@@ -40,6 +67,16 @@ class BuilderParser {
     TorvParserRecord *record() { return &parser_; }
 
   private:
+    // An empty parse with the two framing handlers set aside releases the saved names and the
+    // text buffer and does nothing else.
+    void releaseParseStrings() {
+        const TorvHandlerSet handlers = parser_.handlers;
+        parser_.handlers.initialize = nullptr;
+        parser_.handlers.deinitialize = nullptr;
+        torvParserParseString(&parser_, "", 0);
+        parser_.handlers = handlers;
+    }
+
     int32_t type_;
     TorvParserRecord parser_{};
 };

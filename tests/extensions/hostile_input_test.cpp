@@ -1,4 +1,5 @@
-// Inputs that cost a plain builder time quadratic in their size: end tags naming no open element
+// Inputs (and builder handler calls) that cost a plain builder time quadratic in their size: end
+// tags naming no open element
 // or one far up, many attributes on one element, and attributes that return to an element
 // holding many. Each is big enough that quadratic work would not finish in reasonable time, and
 // each must still give exactly the tree the plain rules make.
@@ -155,16 +156,53 @@ TEST(HostileInput, ManyAttributesOnOneElement) {
     }
 }
 
-// In XML a processing instruction makes no element, so its attributes land on the open
-// element; children with attributes of their own come between them.
-TEST(HostileInput, XmlAttributesReturningToAnElementBetweenChildren) {
-    std::string input = "<r>";
-    for (int i = 0; i < kMany; ++i) {
-        input += "<?p x" + std::to_string(i) + "='" + std::to_string(i) + "'?><b y />";
+// The builder's handlers, called straight as a caller driving them may: attributes can then come
+// back to an element after it has children, which markup no longer does (the words of an
+// instruction are set on nothing).
+class HandlerCalls {
+  public:
+    explicit HandlerCalls(TorvParserRecord *parser) : parser_(parser) {
+        parser_->handlers.initialize(parser_, parser_->userContext);
     }
+    ~HandlerCalls() { parser_->handlers.deinitialize(parser_, parser_->userContext); }
+    HandlerCalls(const HandlerCalls &) = delete;
+    HandlerCalls &operator=(const HandlerCalls &) = delete;
+
+    void begin(const std::string &name) {
+        parser_->handlers.elementBegin(parser_, parser_->userContext, name.c_str());
+    }
+    void end() { parser_->handlers.elementEnd(parser_, parser_->userContext, ""); }
+    void attribute(const std::string &name, const std::string &value) {
+        parser_->handlers.attributeNew(parser_, parser_->userContext, name.c_str(), value.c_str());
+    }
+    void attributes(int count) {
+        for (int i = 0; i < count; ++i) {
+            attribute("a" + std::to_string(i), std::to_string(i));
+        }
+    }
+
+  private:
+    TorvParserRecord *parser_;
+};
+
+// Attributes set on an element between its children, with children holding attributes of their
+// own in between, join the element's own in order; a repeated name changes the first.
+TEST(HostileInput, XmlAttributesReturningToAnElementBetweenChildren) {
     BuilderParser parser(TORV_EXTENSION_XML);
-    DomNodeRecord *document = parser.parse(input + "<?p X0='again' ?>");
-    const DomNodeRecord *r = document->firstChild->nextSibling;
+    {
+        HandlerCalls calls(parser.record());
+        calls.begin("r");
+        for (int i = 0; i < kMany; ++i) {
+            calls.attribute("x" + std::to_string(i), std::to_string(i));
+            calls.attribute("?", "");
+            calls.begin("b");
+            calls.attribute("y", "");
+            calls.end();
+        }
+        calls.attribute("X0", "again");
+        calls.attribute("?", "");
+    }
+    const DomNodeRecord *r = parser.document()->firstChild;
     const std::vector<const DomNodeRecord *> attributes = attributesOf(r);
     ASSERT_EQ(attributes.size(), static_cast<size_t>(kMany) + 1);
     EXPECT_STREQ(attributes[0]->nodeName, "x0");
@@ -189,21 +227,37 @@ TEST(HostileInput, XmlAttributesReturningToAnElementBetweenChildren) {
 // Elements with many attributes inside each other each keep their own names when attributes
 // come back to them after a child.
 TEST(HostileInput, XmlNestedElementsWithManyAttributes) {
-    const std::string names = manyAttributes(40, "").substr(2); // " a0=0 ... a39=39>"
     BuilderParser parser(TORV_EXTENSION_XML);
-    DomNodeRecord *document = parser.parse("<r" + names + "<c" + names + "<d" + names +
-                                           "<?p a1='d'?></d><?p a1='c' n=1?>" +
-                                           "</c><?p a1='r' A39='r'?><e/><?p a2='r'?>");
-    DomNodeRecord *r = document->firstChild->nextSibling;
-    DomNodeRecord *c = r->firstChild->nextSibling;
-    DomNodeRecord *d = c->firstChild->nextSibling;
+    {
+        HandlerCalls calls(parser.record());
+        for (const char *name : {"r", "c", "d"}) {
+            calls.begin(name);
+            calls.attributes(40);
+        }
+        calls.attribute("a1", "d");
+        calls.attribute("?", "");
+        calls.end();
+        calls.attribute("a1", "c");
+        calls.attribute("n", "1");
+        calls.end();
+        calls.attribute("a1", "r");
+        calls.attribute("A39", "r");
+        calls.attribute("?", "");
+        calls.begin("e");
+        calls.end();
+        calls.attribute("a2", "r");
+        calls.attribute("?", "");
+    }
+    DomNodeRecord *r = parser.document()->firstChild;
+    DomNodeRecord *c = r->firstChild;
+    DomNodeRecord *d = c->firstChild;
     EXPECT_STREQ(domElementGetAttribute(d, "a1"), "d");
     EXPECT_STREQ(domElementGetAttribute(c, "a1"), "c");
     EXPECT_STREQ(domElementGetAttribute(r, "a1"), "r");
     EXPECT_STREQ(domElementGetAttribute(r, "a2"), "r");
     EXPECT_STREQ(domElementGetAttribute(r, "a39"), "r");
     EXPECT_STREQ(domElementGetAttribute(r, "a3"), "3");
-    // Each instruction but the one with n=1? ends in a valueless attribute named ?.
+    // Each group of attributes but the one with n=1 ends in a valueless attribute named ?.
     EXPECT_EQ(attributesOf(d).size(), 41U);
     ASSERT_EQ(attributesOf(c).size(), 41U);
     EXPECT_STREQ(attributesOf(c).back()->nodeName, "n");

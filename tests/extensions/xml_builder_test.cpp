@@ -2,6 +2,8 @@
 #include "builder_fixture.h"
 
 #include <gtest/gtest.h>
+#include <string_view>
+#include <vector>
 
 namespace {
 
@@ -45,11 +47,71 @@ TEST(XmlBuilder, CurrentNodeEndsAtTheDocumentAfterTheOutermostEndTag) {
     EXPECT_EQ(record->current, document);
 }
 
-TEST(XmlBuilder, AttributesAfterTheLastEndTagLandOnTheDocument) {
+// The words of a declaration or processing instruction arrive as attributes of its tag, which
+// makes no element: they are set on nothing, neither on the element around the instruction nor
+// on the document node once the outermost element has closed, and the next element still gets
+// its own.
+const TreeCase instructionCases[] = {
+    {"<r><?include a.xml?></r>", "['', r['', '']]"},
+    {"<r><?pi a=\"1\"?><s/></r>", "['', r['', '', s, '']]"},
+    {"<r><?pi a=\"1\"?><s b='2'/></r>", "['', r['', '', s(b=2), '']]"},
+    {"<r/><?pi x=\"1\"?>", "['', r, '']"},
+    {"<a></a><?pi x=\"1\"?>", "['', a[''], '']"},
+    {"<?xml version=\"1.0\"?><root a=\"1\"><?pi b?><c d='2'/></root>",
+     "['', '', root(a=1)['', '', c(d=2), '']]"},
+    // Valueless words, unquoted values, and an instruction closed by "/>".
+    {"<r><?pi one two=3 four?>x</r>", "['', r['', 'x']]"},
+    {"<r><?pi x/></r>", "['', r['', '']]"},
+    {"<r><?pi x?><!--c--><s t=u>", "['', r['', '', comment(c), '', s(t=u)]]"},
+    // A declaration that does not begin with "?" is an element and keeps its words.
+    {"<r><!x y>", "['', r['', !x(y='')]]"},
+};
+
+TEST(XmlBuilder, InstructionWordsAreSetOnNoNode) {
+    for (const auto &c : instructionCases) {
+        BuilderParser parser(TORV_EXTENSION_XML);
+        DomNodeRecord *document = parser.parse(c.input);
+        EXPECT_EQ(torv_test::treeNotation(document), c.tree) << c.input;
+        EXPECT_EQ(document->attributes, nullptr) << c.input;
+    }
+}
+
+// The builder remembers that a tag is an instruction between events, so it holds however the
+// input is cut, on both scanners.
+TEST(XmlBuilder, InstructionWordsAreSetOnNoNodeAtEveryCut) {
+    for (const auto &c : instructionCases) {
+        const std::string_view input = c.input;
+        std::vector<size_t> everyByte;
+        for (size_t at = 1; at < input.size(); ++at) {
+            everyByte.push_back(at);
+        }
+        for (const bool interpreter : {false, true}) {
+            for (size_t cut = 0; cut <= input.size(); ++cut) {
+                BuilderParser parser(TORV_EXTENSION_XML);
+                if (interpreter) {
+                    parser.useRuleInterpreter();
+                }
+                DomNodeRecord *document = parser.parseInChunks(input, {cut});
+                EXPECT_EQ(torv_test::treeNotation(document), c.tree)
+                    << c.input << " cut at " << cut << (interpreter ? ", interpreted" : "");
+                EXPECT_EQ(document->attributes, nullptr) << c.input << " cut at " << cut;
+            }
+            BuilderParser parser(TORV_EXTENSION_XML);
+            if (interpreter) {
+                parser.useRuleInterpreter();
+            }
+            EXPECT_EQ(torv_test::treeNotation(parser.parseInChunks(input, everyByte)), c.tree)
+                << c.input << " byte by byte" << (interpreter ? ", interpreted" : "");
+        }
+    }
+}
+
+TEST(XmlBuilder, TheDocumentNodeIsCurrentAfterTheLastEndTag) {
     BuilderParser parser(TORV_EXTENSION_XML);
     DomNodeRecord *document = parser.parse("<a></a><?pi x=\"1\"?>");
-    EXPECT_STREQ(domElementGetAttribute(document, "x"), "1");
-    EXPECT_STREQ(domElementGetAttribute(document, "?"), "");
+    auto *record = static_cast<XmlBuilderRecord *>(parser.record()->extension);
+    EXPECT_EQ(record->current, document);
+    EXPECT_EQ(domElementGetAttribute(document, "x"), nullptr);
 }
 
 TEST(XmlBuilder, ASecondParseReplacesTheFirstTree) {

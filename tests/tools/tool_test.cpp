@@ -49,9 +49,10 @@ const OutputCase outputCases[] = {
      "    element b\n",
      0},
     {{"tree"}, "no tags at all", "document\n", 0},
+    // The words of an instruction are set on no node.
     {{"tree", "--xml"},
      "<a></a><?pi x=\"1\"?>",
-     "document x=\"1\" ?=\"\"\n  text \"\"\n  element a\n    text \"\"\n  text \"\"\n",
+     "document\n  text \"\"\n  element a\n    text \"\"\n  text \"\"\n",
      0},
     // events: the handlers' names and their quoted strings.
     {{"events"},
