@@ -53,6 +53,7 @@ void addTorvContenders(Contenders &contenders);
 void addExpatContenders(Contenders &contenders);
 void addLibxml2Contenders(Contenders &contenders);
 void addPugixmlContenders(Contenders &contenders);
+void addRapidxmlContenders(Contenders &contenders);
 void addTinyxml2Contenders(Contenders &contenders);
 void addGumboContenders(Contenders &contenders);
 

@@ -26,7 +26,8 @@ const char *const kDefaultFlags[] = {"--benchmark_repetitions=5", "--benchmark_m
                                      "--benchmark_display_aggregates_only=true",
                                      "--benchmark_enable_random_interleaving=true"};
 
-const char *const kLibraryOrder[] = {"torv", "expat", "libxml2", "pugixml", "tinyxml2", "gumbo"};
+const char *const kLibraryOrder[] = {
+    "torv", "expat", "libxml2", "pugixml", "pugixml default", "RapidXML", "tinyxml2", "gumbo"};
 
 struct Options {
     std::vector<std::string> files;
@@ -59,6 +60,9 @@ Contenders allContenders() {
 #endif
 #ifdef TORV_BENCH_WITH_PUGIXML
     addPugixmlContenders(contenders);
+#endif
+#ifdef TORV_BENCH_WITH_RAPIDXML
+    addRapidxmlContenders(contenders);
 #endif
 #ifdef TORV_BENCH_WITH_TINYXML2
     addTinyxml2Contenders(contenders);
@@ -231,7 +235,8 @@ int main(int argc, char **argv) {
                 "memory and serves blocks below 32 MiB from its heap.\nHeap rows: bytes a "
                 "finished tree holds per input byte; below 1x torv holds less.\n\n");
     results.printTable(stdout, inputs, librariesOf(contenders));
-    std::printf("\nTargets, judged on the input files:\n\n");
+    std::printf("\nTargets, each judged on the input files or on the files and the generated "
+                "documents:\n\n");
     results.printTargets(stdout, inputs);
     return 0;
 }

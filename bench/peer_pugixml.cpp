@@ -11,6 +11,8 @@ namespace {
 // Blank text and comments are kept, as torv's tree keeps them.
 constexpr unsigned kParseOptions =
     pugi::parse_default | pugi::parse_ws_pcdata | pugi::parse_comments;
+// What a user gets without asking: no blank text and no comments, so fewer nodes.
+constexpr unsigned kDefaultOptions = pugi::parse_default;
 // Written as torv writes: no indentation, no declaration.
 constexpr unsigned kWriteOptions = pugi::format_raw | pugi::format_no_declaration;
 
@@ -22,15 +24,23 @@ class StringWriter : public pugi::xml_writer {
     std::string text;
 };
 
-void *tree(const Input &input) {
+void *treeWith(const Input &input, unsigned options) {
     auto *document = new pugi::xml_document;
-    pugi::xml_parse_result result = document->load_buffer(input.bytes.data(), input.bytes.size(),
-                                                          kParseOptions, pugi::encoding_utf8);
+    pugi::xml_parse_result result =
+        document->load_buffer(input.bytes.data(), input.bytes.size(), options, pugi::encoding_utf8);
     if (!result) {
         delete document;
         return nullptr;
     }
     return document;
+}
+
+void *tree(const Input &input) {
+    return treeWith(input, kParseOptions);
+}
+
+void *defaultTree(const Input &input) {
+    return treeWith(input, kDefaultOptions);
 }
 
 void destroy(void *document) {
@@ -48,6 +58,7 @@ size_t write(void *document) {
 
 void addPugixmlContenders(Contenders &contenders) {
     addTreeContenders(contenders, "pugixml", InputKind::Xml, tree, destroy, write);
+    addTreeContenders(contenders, "pugixml default", InputKind::Xml, defaultTree, destroy);
 }
 
 } // namespace torvbench

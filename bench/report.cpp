@@ -41,30 +41,78 @@ std::string megabytes(size_t bytes) {
     return text;
 }
 
+// How a target compares the ratio torv/peer with the number it names.
+enum class Bound {
+    AtLeast, // torv at least this many times as fast
+    Below,   // torv's heap below this many times the peer's
+    AtMost,  // torv's heap at most this many times the peer's
+};
+
+// Which inputs a target is judged on.
+enum class Scope {
+    Files,     // the input files
+    Documents, // the input files and the generated documents
+};
+
 struct Target {
     const char *task;
     Row row;
     InputKind kind;
     const char *peer;
-    double needed; // torv/peer must reach it, or for the heap stay below it
-    bool aim;      // a goal beyond the targets: reported, never "missed"
+    Bound bound;
+    double needed;
+    Scope scope;
+    bool aim; // a goal beyond the targets: reported, never "missed"
 };
 
 constexpr Target kTargets[] = {
-    {"events, XML files", Row::Events, InputKind::Xml, "libxml2", 3, false},
-    {"events, XML files", Row::Events, InputKind::Xml, "expat", 3, false},
-    {"events, HTML files", Row::Events, InputKind::Html, "libxml2", 10, false},
-    {"XML tree", Row::Tree, InputKind::Xml, "tinyxml2", 2, false},
-    {"XML tree", Row::Tree, InputKind::Xml, "libxml2", 5, false},
-    {"XML tree (aim)", Row::Tree, InputKind::Xml, "pugixml", 1, true},
-    {"HTML tree", Row::Tree, InputKind::Html, "libxml2", 10, false},
-    {"HTML tree", Row::Tree, InputKind::Html, "gumbo", 20, false},
-    {"tree to string, XML", Row::Write, InputKind::Xml, "pugixml", 1, false},
-    {"tree to string, HTML", Row::Write, InputKind::Html, "libxml2", 5, false},
-    {"tree heap per input byte, XML", Row::Heap, InputKind::Xml, "libxml2", 1, false},
-    {"tree heap per input byte, HTML", Row::Heap, InputKind::Html, "libxml2", 1, false},
-    {"tree heap per input byte, HTML", Row::Heap, InputKind::Html, "gumbo", 1, false},
+    {"events, XML", Row::Events, InputKind::Xml, "libxml2", Bound::AtLeast, 4, Scope::Files, false},
+    {"events, XML", Row::Events, InputKind::Xml, "expat", Bound::AtLeast, 6, Scope::Files, false},
+    {"events, HTML", Row::Events, InputKind::Html, "libxml2", Bound::AtLeast, 12, Scope::Files,
+     false},
+    {"XML tree", Row::Tree, InputKind::Xml, "pugixml", Bound::AtLeast, 1, Scope::Documents, false},
+    {"XML tree", Row::Tree, InputKind::Xml, "RapidXML", Bound::AtLeast, 1, Scope::Documents, false},
+    {"XML tree", Row::Tree, InputKind::Xml, "tinyxml2", Bound::AtLeast, 2, Scope::Files, false},
+    {"XML tree", Row::Tree, InputKind::Xml, "libxml2", Bound::AtLeast, 5, Scope::Files, false},
+    {"HTML tree", Row::Tree, InputKind::Html, "libxml2", Bound::AtLeast, 12, Scope::Files, false},
+    {"HTML tree", Row::Tree, InputKind::Html, "gumbo", Bound::AtLeast, 20, Scope::Files, false},
+    {"tree to string, XML", Row::Write, InputKind::Xml, "pugixml", Bound::AtLeast, 1, Scope::Files,
+     false},
+    {"tree to string, HTML", Row::Write, InputKind::Html, "libxml2", Bound::AtLeast, 5,
+     Scope::Files, false},
+    {"tree heap per input byte, XML (aim)", Row::Heap, InputKind::Xml, "pugixml", Bound::AtMost,
+     1.25, Scope::Documents, true},
+    {"tree heap per input byte, XML", Row::Heap, InputKind::Xml, "libxml2", Bound::Below, 1,
+     Scope::Documents, false},
+    {"tree heap per input byte, HTML", Row::Heap, InputKind::Html, "libxml2", Bound::Below, 1,
+     Scope::Documents, false},
+    {"tree heap per input byte, HTML", Row::Heap, InputKind::Html, "gumbo", Bound::Below, 1,
+     Scope::Documents, false},
 };
+
+const char *boundText(Bound bound) {
+    switch (bound) {
+        case Bound::AtLeast:
+            return "at least ";
+        case Bound::Below:
+            return "below ";
+        case Bound::AtMost:
+            return "at most ";
+    }
+    return "";
+}
+
+bool reaches(Bound bound, double ratio, double needed) {
+    switch (bound) {
+        case Bound::AtLeast:
+            return ratio >= needed;
+        case Bound::Below:
+            return ratio < needed;
+        case Bound::AtMost:
+            return ratio <= needed;
+    }
+    return false;
+}
 
 } // namespace
 
@@ -125,14 +173,15 @@ void Results::printTable(FILE *out, const std::vector<Input> &inputs,
 }
 
 void Results::printTargets(FILE *out, const std::vector<Input> &inputs) const {
-    std::fprintf(out, "| target | peer | torv/peer needed | worst torv/peer on the files | "
-                      "verdict |\n|---|---|--:|---|---|\n");
+    std::fprintf(out, "| target | peer | torv/peer needed | judged on | worst torv/peer | "
+                      "verdict |\n|---|---|--:|---|---|---|\n");
     for (const Target &target : kTargets) {
-        bool heap = target.row == Row::Heap;
-        double worst = heap ? 0 : std::numeric_limits<double>::infinity();
-        std::string worstFile;
+        // The worst ratio is the lowest speed-up, or the largest heap.
+        const bool lowestIsWorst = target.bound == Bound::AtLeast;
+        double worst = lowestIsWorst ? std::numeric_limits<double>::infinity() : 0;
+        std::string worstInput;
         for (const Input &input : inputs) {
-            if (!input.fromFile || input.kind != target.kind) {
+            if ((!input.fromFile && target.scope == Scope::Files) || input.kind != target.kind) {
                 continue;
             }
             const Cell *torv = find({input.name, target.row, "torv"});
@@ -142,21 +191,22 @@ void Results::printTargets(FILE *out, const std::vector<Input> &inputs) const {
                 continue;
             }
             double ratio = torv->value / peer->value;
-            if (heap ? ratio > worst : ratio < worst) {
+            if (lowestIsWorst ? ratio < worst : ratio > worst) {
                 worst = ratio;
-                worstFile = input.name;
+                worstInput = input.name;
             }
         }
-        std::string needed = std::string(heap ? "below " : "at least ") + number(target.needed);
-        if (worstFile.empty()) {
-            std::fprintf(out, "| %s | %s | %s | no file measured | – |\n", target.task, target.peer,
-                         needed.c_str());
+        const std::string needed = boundText(target.bound) + number(target.needed);
+        const char *scope = target.scope == Scope::Files ? "files" : "files and generated";
+        if (worstInput.empty()) {
+            std::fprintf(out, "| %s | %s | %s | %s | nothing measured | – |\n", target.task,
+                         target.peer, needed.c_str(), scope);
             continue;
         }
-        bool met = heap ? worst < target.needed : worst >= target.needed;
+        const bool met = reaches(target.bound, worst, target.needed);
         const char *verdict = met ? "met" : target.aim ? "not yet" : "MISSED";
-        std::fprintf(out, "| %s | %s | %s | %s (%s) | %s |\n", target.task, target.peer,
-                     needed.c_str(), ratioText(worst).c_str(), worstFile.c_str(), verdict);
+        std::fprintf(out, "| %s | %s | %s | %s | %s (%s) | %s |\n", target.task, target.peer,
+                     needed.c_str(), scope, ratioText(worst).c_str(), worstInput.c_str(), verdict);
     }
 }
 

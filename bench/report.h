@@ -37,7 +37,8 @@ class Results {
     // torv/peer.
     void printTable(FILE *out, const std::vector<Input> &inputs,
                     const std::vector<std::string> &libraries) const;
-    // Each target against the worst ratio over the input files (generated documents excluded).
+    // Each target against the worst ratio over the inputs it is judged on: the files, or the files
+    // and the generated documents.
     void printTargets(FILE *out, const std::vector<Input> &inputs) const;
 
   private:

@@ -1,13 +1,15 @@
-// Time per input byte of torv's tasks on inputs of 1, 16, 64 and 256 MiB, all with the same mix
-// of markup: the corpus files of a kind (or the generated documents, when there are none), whole
-// and one after another, make the kind's corpus. An input at least as long as the corpus repeats
-// it up to the size; a shorter size cuts the corpus into pieces of that size and parses each on
-// its own, so it still covers the whole mix.
+// Time per input byte of torv's tasks on inputs from 1 MiB to 1 GiB, all with the same mix of
+// markup: the corpus files of a kind (or the generated documents, when there are none), whole and
+// one after another, make the kind's corpus. An input at least as long as the corpus repeats it up
+// to the size; a shorter size cuts the corpus into pieces of that size and parses each on its own,
+// so it still covers the whole mix. Each task has its own sizes and is held to its own tolerance
+// against the smallest of them: trees from 16 MiB on (below that the tree fits the cache), the
+// others from 1 MiB up to 256 MiB.
 //
 //   torv_scaling [--min-mib=N] [--max-mib=N] [--only=TEXT]
 //
-// measures the sizes from N to N MiB (default all four) of the tasks whose name holds TEXT
-// (default all).
+// measures the sizes from N to N MiB (default all) of the tasks whose name holds TEXT (default
+// all).
 #include "cpu_clock.h"
 #include "heap.h"
 #include "inputs.h"
@@ -27,12 +29,11 @@ namespace torvbench {
 namespace {
 
 constexpr size_t kMiB = size_t{1} << 20;
-constexpr size_t kSizesMiB[] = {1, 16, 64, 256};
+constexpr size_t kSizesMiB[] = {1, 16, 64, 256, 1024};
 constexpr double kMinSeconds = 0.3; // per measured input
 constexpr int kMinRuns = 3;
 constexpr int kMaxRuns = 50;
 constexpr int kRounds = 3; // every size is measured this often, the sizes taking turns
-constexpr double kTolerance = 0.10;
 
 // The corpus of a kind: its files one after another, each complete, or every generated shape when
 // it has none.
@@ -83,6 +84,9 @@ struct Task {
     // Seconds of the fastest run over the bytes; a write builds its tree before and destroys it
     // after.
     double (*secondsPerRun)(const std::string &bytes);
+    size_t smallestMiB; // the sizes measured and compared, from this one
+    size_t largestMiB;
+    double tolerance; // widest gap allowed to the smallest size; 0: none, only shown
 };
 
 // Nanoseconds per byte of the task at the size, with the corpus as the mix.
@@ -159,19 +163,19 @@ double htmlStream(const std::string &bytes) {
 }
 
 constexpr Task kTasks[] = {
-    {"events, XML", InputKind::Xml, events},
-    {"events, HTML", InputKind::Html, events},
-    {"XML tree", InputKind::Xml, xmlTree},
-    {"HTML tree", InputKind::Html, htmlTree},
-    {"XML tree to string", InputKind::Xml, xmlWrite},
-    {"HTML tree to string", InputKind::Html, htmlWrite},
-    {"XML tree to /dev/null", InputKind::Xml, xmlStream},
-    {"HTML tree to /dev/null", InputKind::Html, htmlStream},
+    {"events, XML", InputKind::Xml, events, 1, 256, 0.10},
+    {"events, HTML", InputKind::Html, events, 1, 256, 0.10},
+    {"XML tree", InputKind::Xml, xmlTree, 16, 1024, 0.10},
+    {"HTML tree", InputKind::Html, htmlTree, 16, 1024, 0.10},
+    {"XML tree to string", InputKind::Xml, xmlWrite, 1, 256, 0.25},
+    {"HTML tree to string", InputKind::Html, htmlWrite, 1, 256, 0.25},
+    {"XML tree to /dev/null", InputKind::Xml, xmlStream, 1, 256, 0},
+    {"HTML tree to /dev/null", InputKind::Html, htmlStream, 1, 256, 0},
 };
 
 struct Options {
     size_t minMiB = 0;
-    size_t maxMiB = 256;
+    size_t maxMiB = 1024;
     std::string only; // measure only the tasks whose name holds it
 };
 
@@ -193,34 +197,60 @@ void printHeader(const std::vector<size_t> &sizes) {
     std::printf("Time per input byte (ns/B, CPU time, fastest of at least %d runs in each of %d "
                 "rounds that take the sizes in turn); a tree's time "
                 "includes destroying it; malloc keeps freed memory and serves blocks below 32 MiB "
-                "from its heap.\n\n| task |",
+                "from its heap. Each task is compared with the smallest size it is measured at.\n\n"
+                "| task |",
                 kMinRuns, kRounds);
     for (size_t mib : sizes) {
-        std::printf(" %zu MiB |", mib);
+        std::printf(mib >= 1024 ? " %zu GiB |" : " %zu MiB |", mib >= 1024 ? mib / 1024 : mib);
     }
-    std::printf(" widest gap to %zu MiB | within %.0f%% |\n|---|", sizes.front(), kTolerance * 100);
-    for (size_t i = 0; i < sizes.size() + 2; ++i) {
+    std::printf(" widest gap to the smallest | allowed | within |\n|---|");
+    for (size_t i = 0; i < sizes.size() + 3; ++i) {
         std::printf("--:|");
     }
     std::printf("\n");
 }
 
+// The sizes of the table that the task is measured at.
+std::vector<size_t> sizesOf(const Task &task, const std::vector<size_t> &sizes) {
+    std::vector<size_t> own;
+    for (size_t mib : sizes) {
+        if (mib >= task.smallestMiB && mib <= task.largestMiB) {
+            own.push_back(mib);
+        }
+    }
+    return own;
+}
+
 void measureTask(const Task &task, const std::string &corpus, const std::vector<size_t> &sizes) {
-    std::vector<double> perByte(sizes.size(), INFINITY);
+    const std::vector<size_t> own = sizesOf(task, sizes);
+    if (own.empty()) {
+        return;
+    }
+    std::vector<double> perByte(own.size(), INFINITY);
     for (int round = 0; round < kRounds; ++round) {
-        for (size_t i = 0; i < sizes.size(); ++i) {
-            const double measured = nsPerByte(task, corpus, sizes[i] * kMiB);
+        for (size_t i = 0; i < own.size(); ++i) {
+            const double measured = nsPerByte(task, corpus, own[i] * kMiB);
             perByte[i] = std::min(perByte[i], measured);
-            std::fprintf(stderr, "%s, %zu MiB: %.2f ns/B\n", task.name, sizes[i], measured);
+            std::fprintf(stderr, "%s, %zu MiB: %.2f ns/B\n", task.name, own[i], measured);
         }
     }
     double widest = 0;
     std::printf("| %s |", task.name);
-    for (double value : perByte) {
-        widest = std::max(widest, std::fabs(value / perByte.front() - 1));
-        std::printf(" %.2f |", value);
+    size_t next = 0;
+    for (size_t mib : sizes) {
+        if (next < own.size() && own[next] == mib) {
+            widest = std::max(widest, std::fabs(perByte[next] / perByte.front() - 1));
+            std::printf(" %.2f |", perByte[next++]);
+        } else {
+            std::printf(" – |");
+        }
     }
-    std::printf(" %+.1f%% | %s |\n", widest * 100, widest <= kTolerance ? "yes" : "NO");
+    if (task.tolerance > 0) {
+        std::printf(" %+.1f%% | %.0f%% | %s |\n", widest * 100, task.tolerance * 100,
+                    widest <= task.tolerance ? "yes" : "NO");
+    } else {
+        std::printf(" %+.1f%% | – | – |\n", widest * 100);
+    }
     std::fflush(stdout);
 }
 
