@@ -1,0 +1,359 @@
+// The Node and Document classes: reading, navigation, attributes, typed values, search and
+// writing out. Every call holds the GIL, so a tree is never read and changed at once.
+#include "document.h"
+#include "strings.h"
+#include "typed.h"
+#include "walk.h"
+
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <new>
+#include <string>
+
+namespace torv::python {
+
+namespace {
+
+bool isElement(const DomNodeRecord *record) {
+    return record != nullptr && record->nodeType == DOM_NODE_TYPE_ELEMENT;
+}
+
+DomNodeRecord *nextElement(DomNodeRecord *record) {
+    while (record != nullptr && !isElement(record)) {
+        record = record->nextSibling;
+    }
+    return record;
+}
+
+DomNodeRecord *previousElement(DomNodeRecord *record) {
+    while (record != nullptr && !isElement(record)) {
+        record = record->previousSibling;
+    }
+    return record;
+}
+
+py::list childrenOf(const Node &node, bool elementsOnly) {
+    py::list children;
+    for (DomNodeRecord *child = node.record->firstChild; child != nullptr;
+         child = child->nextSibling) {
+        if (!elementsOnly || isElement(child)) {
+            children.append(wrap(node.tree, child));
+        }
+    }
+    return children;
+}
+
+// Descendants only: the library's search starts with the node itself.
+py::object findFirst(const Node &node, const std::string &name) {
+    const char *wanted = cString(name, "a name").c_str();
+    for (DomNodeRecord *child = node.record->firstChild; child != nullptr;
+         child = child->nextSibling) {
+        if (DomNodeRecord *found = domNodeFindNodeByName(child, wanted)) {
+            return wrap(node.tree, found);
+        }
+    }
+    return py::none();
+}
+
+py::list findEvery(const Node &node, const std::string &name) {
+    py::list found;
+    for (torv::Node match : torv::Node(node.record).findAll(cString(name, "a name"))) {
+        if (match.raw() != node.record) {
+            found.append(wrap(node.tree, match.raw()));
+        }
+    }
+    return found;
+}
+
+struct FreeString {
+    void operator()(char *text) const noexcept { std::free(text); }
+};
+
+// The markup of the node and its subtree, handed to make (a str or bytes maker).
+template <class Make>
+py::object serialized(const Node &node, Make make) {
+    char *text = nullptr;
+    const int32_t length = domNodeSerializeToString(node.record, &text);
+    std::unique_ptr<char, FreeString> owned(text);
+    if (text == nullptr) {
+        throw std::bad_alloc();
+    }
+    return make(text, static_cast<size_t>(length));
+}
+
+py::object attribute(const Node &node, const std::string &name, py::object fallback) {
+    const char *value = domElementGetAttribute(node.record, cString(name, "a name").c_str());
+    return value != nullptr ? py::object(decoded(value)) : fallback;
+}
+
+void setAttribute(const Node &node, const std::string &name, py::handle value) {
+    if (!isElement(node.record)) {
+        throw py::type_error("only elements have attributes to set");
+    }
+    const char *key = cString(name, "a name").c_str();
+    TypedValue typed(value);
+    typed.storeWith(
+        [&](uint32_t code, const void *data, uint32_t size) {
+            domElementSetAttributeVariant(node.record, key, code, data, size);
+        },
+        [&](const char *text) { domElementSetAttribute(node.record, key, text); });
+}
+
+void setValue(const Node &node, py::handle value) {
+    const int32_t type = node.record->nodeType;
+    if (type != DOM_NODE_TYPE_TEXT && type != DOM_NODE_TYPE_COMMENT) {
+        throw py::type_error("only text and comment nodes have a value to set");
+    }
+    TypedValue typed(value);
+    typed.storeWith([&](uint32_t code, const void *data,
+                        uint32_t size) { domNodeSetValueVariant(node.record, code, data, size); },
+                    [&](const char *text) { domNodeSetValue(node.record, text); });
+}
+
+py::list attributeNames(const Node &node) {
+    py::list names;
+    for (DomNodeRecord *attribute = node.record->attributes; attribute != nullptr;
+         attribute = attribute->nextSibling) {
+        names.append(decoded(attribute->nodeName != nullptr ? attribute->nodeName : ""));
+    }
+    return names;
+}
+
+std::string describe(const Node &node) {
+    const DomNodeRecord *record = node.record;
+    const char *name = record->nodeName != nullptr ? record->nodeName : "";
+    switch (record->nodeType) {
+        case DOM_NODE_TYPE_DOCUMENT:
+            return "<torv.Document>";
+        case DOM_NODE_TYPE_ELEMENT:
+            return "<torv.Node element " + py::repr(decoded(name)).cast<std::string>() + ">";
+        default: {
+            py::str value = decoded(record->nodeValue != nullptr ? record->nodeValue : "");
+            constexpr size_t shown = 40;
+            std::string text = py::repr(value[py::slice(0, shown, 1)]).cast<std::string>();
+            if (py::len(value) > shown) {
+                text += "...";
+            }
+            std::string kind = record->nodeType == DOM_NODE_TYPE_TEXT      ? "text"
+                               : record->nodeType == DOM_NODE_TYPE_COMMENT ? "comment"
+                                                                           : name;
+            return "<torv.Node " + kind + " " + text + ">";
+        }
+    }
+}
+
+// Iterates the descendants of a node in document order, all of them or those of one type.
+struct Descendants {
+    Node root;
+    DomNodeRecord *next = nullptr;
+    int32_t type = 0; // 0: every node
+
+    void skipToWanted() {
+        while (next != nullptr && type != 0 && next->nodeType != type) {
+            next = nextInDocumentOrder(root.record, next);
+        }
+    }
+    py::object advance() {
+        if (next == nullptr) {
+            throw py::stop_iteration();
+        }
+        DomNodeRecord *current = next;
+        next = nextInDocumentOrder(root.record, next);
+        skipToWanted();
+        return wrap(root.tree, current);
+    }
+};
+
+Descendants descendantsOf(const Node &node, py::handle type) {
+    Descendants walk{node, node.record->firstChild, 0};
+    if (!type.is_none()) {
+        if (!py::isinstance<py::int_>(type) || PyBool_Check(type.ptr())) {
+            throw py::type_error("iter() takes a NodeType or None");
+        }
+        walk.type = type.cast<int32_t>();
+    }
+    walk.skipToWanted();
+    return walk;
+}
+
+constexpr const char *nodeDoc =
+    R"(A node of a parsed document: an element, a text, a comment or the document itself.
+
+Nodes are made by parsing, never directly. Each keeps its document alive, so a node stays
+usable however long it is kept. Names compare without regard to ASCII letter case. Texts and
+values are decoded as UTF-8 (bytes that are not UTF-8 read as U+FFFD); character references
+such as &amp; are left as they are in value and attribute values.
+
+The parser delivers a text, empty or not, before every tag, so element-only forms of the
+navigation are given beside the plain ones: child_elements, next_element, prev_element.)";
+
+constexpr const char *documentDoc = R"(The document node of a parse: the root of the tree.
+
+A Document is a Node of type NodeType.DOCUMENT named '#document'; root is its first element.)";
+
+} // namespace
+
+py::object wrap(const std::shared_ptr<Tree> &tree, DomNodeRecord *record) {
+    if (record == nullptr) {
+        return py::none();
+    }
+    if (record->nodeType == DOM_NODE_TYPE_DOCUMENT) {
+        return py::cast(Document{{tree, record}});
+    }
+    return py::cast(Node{tree, record});
+}
+
+void bindNodes(py::module_ &module) {
+    py::class_<Descendants>(module, "_Descendants")
+        .def("__iter__", [](py::object self) { return self; })
+        .def("__next__", &Descendants::advance);
+
+    py::class_<Node> node(module, "Node", nodeDoc);
+    node.def_property_readonly(
+            "type", [](const Node &n) { return nodeTypeOf(n.record->nodeType); },
+            "The NodeType: DOCUMENT, ELEMENT, TEXT or COMMENT.")
+        .def_property_readonly(
+            "name",
+            [](const Node &n) { return decoded(n.record->nodeName ? n.record->nodeName : ""); },
+            "The tag name as written (its case kept), or '#document', '#text', '#comment'.")
+        .def_property(
+            "value", [](const Node &n) { return decodedOrNone(n.record->nodeValue); }, &setValue,
+            "The text of a text or comment node, as written (character references kept); None "
+            "for elements and documents. Settable on text and comment nodes, from str, int, "
+            "float or bytes, as set() stores them.")
+        .def_property_readonly(
+            "parent", [](const Node &n) { return wrap(n.tree, n.record->parentNode); },
+            "The node holding this one, or None for the document.")
+        .def_property_readonly(
+            "document", [](const Node &n) { return wrap(n.tree, n.tree->parser.document().raw()); },
+            "The Document this node belongs to.")
+        .def_property_readonly(
+            "children", [](const Node &n) { return childrenOf(n, false); },
+            "The child nodes, a new list: elements, texts and comments.")
+        .def_property_readonly(
+            "child_elements", [](const Node &n) { return childrenOf(n, true); },
+            "The child elements, a new list.")
+        .def_property_readonly(
+            "next", [](const Node &n) { return wrap(n.tree, n.record->nextSibling); },
+            "The next sibling, or None.")
+        .def_property_readonly(
+            "prev", [](const Node &n) { return wrap(n.tree, n.record->previousSibling); },
+            "The previous sibling, or None.")
+        .def_property_readonly(
+            "next_element",
+            [](const Node &n) { return wrap(n.tree, nextElement(n.record->nextSibling)); },
+            "The next sibling that is an element, or None.")
+        .def_property_readonly(
+            "prev_element",
+            [](const Node &n) { return wrap(n.tree, previousElement(n.record->previousSibling)); },
+            "The previous sibling that is an element, or None.")
+        .def_property_readonly(
+            "autoclose", [](const Node &n) { return n.record->autoclose != 0; },
+            "HTML: the element needs no end tag (br, img, li, p, ...) and is written without one.")
+        .def_property_readonly(
+            "closed", [](const Node &n) { return n.record->closed != 0; },
+            "HTML: an end tag for this element arrived while an inner element was still open.")
+        .def_property_readonly(
+            "escaped", [](const Node &n) { return n.record->escaped != 0; },
+            "HTML: the allow-list refused the element, so its tags are written out as text.")
+        .def_property_readonly(
+            "html",
+            [](const Node &n) {
+                return serialized(n, [](const char *text, size_t length) -> py::object {
+                    return decoded(text, length);
+                });
+            },
+            "The node and its subtree written out as markup (str). Nothing is escaped or "
+            "indented; elements without children are written <br/>.")
+        .def(
+            "to_bytes",
+            [](const Node &n) {
+                return serialized(n, [](const char *text, size_t length) -> py::object {
+                    return py::bytes(text, length);
+                });
+            },
+            "to_bytes()\n--\n\nThe markup of html as bytes, exactly as the library writes it.")
+        .def("get", &attribute, py::arg("name"), py::arg("default") = py::none(),
+             "get(name, default=None)\n--\n\nThe value of the attribute called name (any case), "
+             "or default.")
+        .def("set", &setAttribute, py::arg("name"), py::arg("value"),
+             "set(name, value)\n--\n\nSets or replaces an element's attribute. value is str "
+             "(stored as it is), int (32 bits, in decimal), float (six decimals) or bytes "
+             "(base64). A replaced attribute keeps its place and the case of its name.")
+        .def(
+            "unset",
+            [](const Node &n, const std::string &name) {
+                domElementUnsetAttribute(n.record, cString(name, "a name").c_str());
+            },
+            py::arg("name"), "unset(name)\n--\n\nRemoves the attribute called name, if present.")
+        .def(
+            "__getitem__",
+            [](const Node &n, const std::string &name) {
+                py::object value = attribute(n, name, py::none());
+                if (value.is_none()) {
+                    throw py::key_error(name);
+                }
+                return value;
+            },
+            py::arg("name"))
+        .def("__setitem__", &setAttribute, py::arg("name"), py::arg("value"))
+        .def(
+            "__delitem__",
+            [](const Node &n, const std::string &name) {
+                const char *key = cString(name, "a name").c_str();
+                if (domElementGetAttribute(n.record, key) == nullptr) {
+                    throw py::key_error(name);
+                }
+                domElementUnsetAttribute(n.record, key);
+            },
+            py::arg("name"))
+        .def("_attribute_names", &attributeNames)
+        .def(
+            "attr_as",
+            [](const Node &n, py::handle type, const std::string &name, py::object fallback) {
+                const char *text =
+                    domElementGetAttribute(n.record, cString(name, "a name").c_str());
+                return text != nullptr ? readTyped(type, text) : fallback;
+            },
+            py::arg("type"), py::arg("name"), py::arg("default") = py::none(),
+            "attr_as(type, name, default=None)\n--\n\nThe attribute read as type: int (a signed "
+            "32-bit number; text that is no number reads as 0, as far as it is one: '12px' is "
+            "12), float, str or bytes (from base64). default when there is no such attribute.")
+        .def(
+            "value_as",
+            [](const Node &n, py::handle type, py::object fallback) {
+                const char *text = n.record->nodeValue;
+                return text != nullptr ? readTyped(type, text) : fallback;
+            },
+            py::arg("type"), py::arg("default") = py::none(),
+            "value_as(type, default=None)\n--\n\nThe value read as type, as attr_as reads "
+            "attributes; default when the node has no value.")
+        .def("find", &findFirst, py::arg("name"),
+             "find(name)\n--\n\nThe first node below this one named so (any case), in document "
+             "order, or None. '#text' and '#comment' find texts and comments.")
+        .def("find_all", &findEvery, py::arg("name"),
+             "find_all(name)\n--\n\nEvery node below this one named so (any case), in document "
+             "order, as a list.")
+        .def("iter", &descendantsOf, py::arg("type") = py::none(),
+             "iter(type=None)\n--\n\nThe nodes below this one in document order, or only those "
+             "of one NodeType: doc.iter(torv.NodeType.ELEMENT).")
+        .def("__iter__", [](const Node &n) { return descendantsOf(n, py::none()); })
+        .def(
+            "__eq__", [](const Node &a, const Node &b) { return a.record == b.record; },
+            py::is_operator())
+        .def(
+            "__ne__", [](const Node &a, const Node &b) { return a.record != b.record; },
+            py::is_operator())
+        .def("__hash__", [](const Node &n) { return std::hash<const void *>()(n.record); })
+        .def("__repr__", &describe);
+
+    py::class_<Document, Node>(module, "Document", documentDoc)
+        .def_property_readonly(
+            "root",
+            [](const Document &d) { return wrap(d.tree, nextElement(d.record->firstChild)); },
+            "The first element of the document, or None. In HTML a <!DOCTYPE ...> is an "
+            "element too, holding the rest of the page.");
+}
+
+} // namespace torv::python

@@ -1,0 +1,42 @@
+// Strings between Python and the library: the library's strings are bytes, read as UTF-8; what
+// Python hands in goes down as UTF-8 and must hold no NUL, which would end a C string early.
+#pragma once
+
+#include <cstring>
+#include <pybind11/pybind11.h>
+#include <string>
+#include <string_view>
+
+namespace torv::python {
+
+namespace py = pybind11;
+
+// Bytes that are not UTF-8 become U+FFFD, so every text can be printed and written out.
+inline py::str decoded(const char *text, size_t length) {
+    PyObject *object = PyUnicode_DecodeUTF8(text, static_cast<Py_ssize_t>(length), "replace");
+    if (object == nullptr) {
+        throw py::error_already_set();
+    }
+    return py::reinterpret_steal<py::str>(object);
+}
+
+inline py::str decoded(const char *text) {
+    return decoded(text, std::strlen(text));
+}
+
+inline py::object decodedOrNone(const char *text) {
+    if (text == nullptr) {
+        return py::none();
+    }
+    return decoded(text);
+}
+
+// A name or value for a C call; ValueError when it holds a NUL byte.
+inline const std::string &cString(const std::string &text, const char *what) {
+    if (text.find('\0') != std::string::npos) {
+        throw py::value_error(std::string(what) + " must not contain a NUL character");
+    }
+    return text;
+}
+
+} // namespace torv::python

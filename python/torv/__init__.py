@@ -1,0 +1,78 @@
+"""torv: a small, fast, forgiving HTML and XML parser.
+
+    >>> import torv
+    >>> doc = torv.parse_html('<ul><li><a href="/a">A</a><li><a href="/b">B</a></ul>')
+    >>> [a.get("href") for a in doc.find_all("a")]
+    ['/a', '/b']
+    >>> doc.find("ul").html
+    '<ul><li><a href="/a">A</a><li><a href="/b">B</a></ul>'
+
+parse_html and parse_xml build a tree of Node objects (the Document at its top);
+events streams the parser's events without a tree. Parsing never fails on malformed
+markup: every input gives some tree. See help(torv.Node) for what a node offers.
+"""
+
+from collections.abc import Mapping as _Mapping
+
+from ._torv import (
+    Document,
+    Node,
+    NodeType,
+    events,
+    parse_html,
+    parse_html_file,
+    parse_xml,
+    parse_xml_file,
+)
+
+__all__ = [
+    "Attributes",
+    "Document",
+    "Node",
+    "NodeType",
+    "events",
+    "parse_html",
+    "parse_html_file",
+    "parse_xml",
+    "parse_xml_file",
+]
+
+__version__ = "0.1.0"
+
+
+class Attributes(_Mapping):
+    """A node's attributes as a read-only mapping of name to value, in the order first set.
+
+    A live view: it shows later changes made with Node.set and Node.unset. Names are looked
+    up without regard to ASCII letter case; keys give them as written. Values are str.
+    """
+
+    __slots__ = ("_node",)
+
+    def __init__(self, node):
+        self._node = node
+
+    def __getitem__(self, name):
+        value = self._node.get(name) if isinstance(name, str) else None
+        if value is None:
+            raise KeyError(name)
+        return value
+
+    def __iter__(self):
+        return iter(self._node._attribute_names())
+
+    def __len__(self):
+        return len(self._node._attribute_names())
+
+    def __repr__(self):
+        return f"torv.Attributes({dict(self.items())!r})"
+
+
+Node.attrs = property(
+    Attributes,
+    doc="The attributes, a read-only live mapping (see Attributes); empty for non-elements.",
+)
+
+for _name in ("Document", "Node"):
+    globals()[_name].__module__ = __name__
+del _name

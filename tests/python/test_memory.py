@@ -1,0 +1,41 @@
+"""Nothing leaks: many parses, searches, edits and event streams hold the resident memory flat."""
+
+import os
+
+import torv
+
+PAGE = "".join(
+    f'<div class="c{i}"><a href="/p/{i}">link {i}</a><img src=i{i}.png><p>text {i}<!--c{i}-->'
+    for i in range(600)
+) + "<end>"  # about 50 kB: a lost document would show at once
+
+
+def resident_bytes():
+    with open("/proc/self/statm") as statm:
+        return int(statm.read().split()[1]) * os.sysconf("SC_PAGE_SIZE")
+
+
+def use_once(markup):
+    doc = torv.parse_html(markup)
+    links = [a.get("href") for a in doc.find_all("a")]
+    first = doc.find("img")
+    first.set("width", 640)
+    first.set("data", b"\x00\x01")
+    first.unset("src")
+    walked = sum(1 for _ in doc)
+    written = doc.to_bytes()
+    kept = doc.find("p").children[0]  # outlives the document, then goes too
+    del doc
+    streamed = sum(1 for _ in torv.events(written))
+    xml = torv.parse_xml(written).root
+    return len(links) + walked + streamed + len(kept.value) + len(xml.html)
+
+
+def test_many_parses_hold_memory_flat():
+    for _ in range(100):  # the allocator settles into its working set
+        use_once(PAGE)
+    before = resident_bytes()
+    for _ in range(600):  # 30 MB of markup; a document lost each time would be 200 MB
+        use_once(PAGE)
+    grown = resident_bytes() - before
+    assert grown < 8 * 1024 * 1024, f"resident memory grew by {grown / 2**20:.1f} MiB"
