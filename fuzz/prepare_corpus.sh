@@ -15,9 +15,11 @@ pieces_per_file=48
 piece_size=2048
 
 mkdir -p "$out"/{events_fuzzer,html_builder_fuzzer,xml_roundtrip_fuzzer,variant_fuzzer,tree_edit_fuzzer}
+mkdir -p "$out"/text_decode_fuzzer
 
 # One markup sample, written once per target with that target's leading parameter bytes.
 # events: largest chunk, seed of the cuts. html: option bits (0x80: an allow-list line follows).
+# text: the decoding mode (0 HTML text, 1 HTML attribute value, 2 XML).
 add_markup() {
     local name=$1 file=$2
     { printf '\003\007'; cat "$file"; } >"$out/events_fuzzer/$name"
@@ -26,6 +28,7 @@ add_markup() {
     { printf '\000'; cat "$file"; } >"$out/html_builder_fuzzer/$name"
     { printf '\017'; cat "$file"; } >"$out/html_builder_fuzzer/$name-ignoring"
     { printf '\220b,i,P,li\n'; cat "$file"; } >"$out/html_builder_fuzzer/$name-allowed"
+    { printf '\000'; cat "$file"; } >"$out/text_decode_fuzzer/$name"
 }
 
 for file in "$seeds"/markup/*; do
@@ -33,6 +36,7 @@ for file in "$seeds"/markup/*; do
 done
 cp "$seeds"/variant/* "$out/variant_fuzzer/"
 cp "$seeds"/tree_edit/* "$out/tree_edit_fuzzer/"
+cp "$seeds"/text/* "$out/text_decode_fuzzer/"
 
 if [ -d "$shared" ]; then
     scratch=$(mktemp)

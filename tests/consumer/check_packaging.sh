@@ -20,9 +20,9 @@ expect_output() {
 }
 
 echo "-- exported symbols match the public headers"
-cmake -DLIBRARY="$build/src/libtorv.so" \
-  -DHEADERS="include/torv/parser.h;include/torv/dom.h;include/torv/variant.h" \
-  -P cmake/CheckExports.cmake
+# Every public header but export.h, which defines TORV_API itself.
+headers=$(find include/torv -name '*.h' ! -name export.h | sort | paste -sd ';')
+cmake -DLIBRARY="$build/src/libtorv.so" -DHEADERS="$headers" -P cmake/CheckExports.cmake
 
 echo "-- install into a temporary prefix"
 prefix=$work/prefix

@@ -1,0 +1,96 @@
+/*
+ * torv text: character references decoded into UTF-8, text escaped for
+ * markup, and the text content of a node.
+ *
+ * The parser and the tree keep text as it came: "&amp;" stays five bytes in
+ * every node value and attribute value. torvTextDecode turns the references in
+ * such a text into the characters they stand for, as HTML or XML reads them;
+ * torvTextContent gathers the text below a node, decoded or not.
+ *
+ * The serializer writes values byte for byte. To put text of your own into a
+ * tree so that it reads back the same after the markup is written and parsed
+ * again, store torvTextEscape(text) as a text node's value (or
+ * torvTextEscapeAttribute(value) as an attribute's value) and decode what the
+ * parse gives with torvTextDecode: decoding what was escaped gives the
+ * original bytes in every mode.
+ *
+ * Every function returns a new NUL-terminated string that the caller releases
+ * with free, and null only when memory is short. Texts are given with a
+ * length and may hold any bytes, NUL included (the result then holds them too,
+ * so use its length); a null text counts as empty. Nothing is kept between
+ * calls, and the functions may run on different threads at once.
+ */
+#ifndef TORV_TEXT_H
+#define TORV_TEXT_H
+
+#include <stddef.h>
+#include <stdint.h>
+#include <torv/dom.h>
+#include <torv/export.h>
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/*
+ * How references are read. Anything that is not a reference under the mode's
+ * rules stays as it is, "&" included.
+ *
+ * TORV_TEXT_HTML, for text content: the 2231 named references of HTML, with
+ * names compared by case ("&Amp;" is no reference); the longest name wins, and
+ * the 106 legacy names (such as "&amp", "&lt", "&copy", "&eacute") also count
+ * without their ";", so "&notit;" gives the "not" sign and "it;". Numeric
+ * references in decimal ("&#233;") or hexadecimal ("&#xE9;", "&#XE9;"), the
+ * ";" optional; 0, surrogates (0xD800 to 0xDFFF) and values past 0x10FFFF give
+ * U+FFFD, and 0x80 to 0x9F give the characters Windows-1252 has there
+ * ("&#150;" is an en dash).
+ *
+ * TORV_TEXT_HTML_ATTRIBUTE, for attribute values: the same, except that a
+ * legacy name without ";" followed by "=" or a letter or digit stays as it
+ * is, so "?a=1&copy=2" keeps its "&copy".
+ *
+ * TORV_TEXT_XML: only "&lt;", "&gt;", "&amp;", "&apos;" and "&quot;", and
+ * numeric references "&#233;" and "&#xe9;" (lower-case x), each with its ";";
+ * 0, surrogates and values past 0x10FFFF give U+FFFD, all others their own
+ * code point.
+ *
+ * TORV_TEXT_RAW: nothing is decoded (torvTextDecode copies the text).
+ *
+ * Any other number reads as TORV_TEXT_HTML.
+ */
+#define TORV_TEXT_HTML 0
+#define TORV_TEXT_HTML_ATTRIBUTE 1
+#define TORV_TEXT_XML 2
+#define TORV_TEXT_RAW 3
+
+/* Decodes the character references in text[0..length) into a new
+ * NUL-terminated UTF-8 string (malloc; the caller frees it) and stores its
+ * length through decodedLength when that is not null. Reads nothing past
+ * text + length. Returns null only when memory is short. */
+TORV_API char *torvTextDecode(const char *text, size_t length, int32_t mode, size_t *decodedLength);
+
+/* text[0..length) with "&", "<" and ">" written as "&amp;", "&lt;" and
+ * "&gt;": safe as the value of a text node. The new string's length goes
+ * through escapedLength when that is not null. Null only when memory is
+ * short. */
+TORV_API char *torvTextEscape(const char *text, size_t length, size_t *escapedLength);
+
+/* The same, with '"' also written as "&quot;": safe as an attribute value,
+ * which the serializer then puts between double quotes. */
+TORV_API char *torvTextEscapeAttribute(const char *text, size_t length, size_t *escapedLength);
+
+/* The values of the text nodes below node, node itself included, joined in
+ * document order into a new string (the caller frees it), each decoded by
+ * mode (TORV_TEXT_RAW: as stored); each text node is decoded on its own, so
+ * no reference spans two of them. Comments, attributes and the node's
+ * following siblings are left out. The length goes through length when that
+ * is not null. A null node gives the empty string.
+ * Any depth of tree works: the walk does not recurse. Null only when memory is
+ * short. */
+TORV_API char *torvTextContent(const DomNodeRecord *node, int32_t mode, size_t *length);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif /* TORV_TEXT_H */

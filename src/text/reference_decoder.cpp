@@ -1,0 +1,236 @@
+#include "reference_decoder.h"
+
+#include "named_references.h"
+
+#include <cstring>
+#include <torv/text.h>
+
+namespace torv::text {
+
+namespace {
+
+constexpr uint32_t kReplacementCharacter = 0xfffd;
+constexpr uint32_t kBeyondUnicode = 0x110000;
+
+bool isDigit(unsigned char byte) {
+    return static_cast<unsigned>(byte - '0') < 10;
+}
+
+bool isAlphanumeric(unsigned char byte) {
+    return isDigit(byte) || static_cast<unsigned>((byte | 0x20) - 'a') < 26;
+}
+
+// The value of a digit in base 10 or 16, or -1.
+int digitValue(unsigned char byte, bool hex) {
+    if (isDigit(byte)) {
+        return byte - '0';
+    }
+    const unsigned letter = static_cast<unsigned>((byte | 0x20) - 'a');
+    return hex && letter < 6 ? static_cast<int>(letter) + 10 : -1;
+}
+
+// What HTML makes of the numeric references 0x80 to 0x9f: the characters Windows-1252 has at
+// those bytes. The five bytes it leaves unassigned keep their code point (0 here).
+constexpr uint16_t kWindows1252[32] = {
+    0x20ac, 0,      0x201a, 0x0192, 0x201e, 0x2026, 0x2020, 0x2021, 0x02c6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0,      0x017d, 0,      0,      0x2018, 0x2019, 0x201c, 0x201d, 0x2022,
+    0x2013, 0x2014, 0x02dc, 0x2122, 0x0161, 0x203a, 0x0153, 0,      0x017e, 0x0178,
+};
+
+bool namesNoCharacter(uint32_t value) {
+    return value == 0 || value >= kBeyondUnicode || (value >= 0xd800 && value <= 0xdfff);
+}
+
+uint32_t characterOf(uint32_t value, Decoding decoding) {
+    if (namesNoCharacter(value)) {
+        return kReplacementCharacter;
+    }
+    if (decoding != Decoding::xml && value >= 0x80 && value <= 0x9f &&
+        kWindows1252[value - 0x80] != 0) {
+        return kWindows1252[value - 0x80];
+    }
+    return value;
+}
+
+void appendCodePoint(OutputBuffer &out, uint32_t codePoint) {
+    char bytes[4];
+    size_t count;
+    if (codePoint < 0x80) {
+        bytes[0] = static_cast<char>(codePoint);
+        count = 1;
+    } else if (codePoint < 0x800) {
+        bytes[0] = static_cast<char>(0xc0 | (codePoint >> 6));
+        bytes[1] = static_cast<char>(0x80 | (codePoint & 0x3f));
+        count = 2;
+    } else if (codePoint < 0x10000) {
+        bytes[0] = static_cast<char>(0xe0 | (codePoint >> 12));
+        bytes[1] = static_cast<char>(0x80 | ((codePoint >> 6) & 0x3f));
+        bytes[2] = static_cast<char>(0x80 | (codePoint & 0x3f));
+        count = 3;
+    } else {
+        bytes[0] = static_cast<char>(0xf0 | (codePoint >> 18));
+        bytes[1] = static_cast<char>(0x80 | ((codePoint >> 12) & 0x3f));
+        bytes[2] = static_cast<char>(0x80 | ((codePoint >> 6) & 0x3f));
+        bytes[3] = static_cast<char>(0x80 | (codePoint & 0x3f));
+        count = 4;
+    }
+    out.append(bytes, count);
+}
+
+// Each reader looks at the "&" at `at` (with end the end of the text). When a reference starts
+// there it appends the replacement and returns where the text goes on; otherwise it appends
+// nothing and returns null.
+
+// "&#" digits, or "&#x" hex digits; HTML also takes "&#X" and a missing ";", XML neither.
+const char *readNumeric(OutputBuffer &out, const char *at, const char *end, Decoding decoding) {
+    const bool xml = decoding == Decoding::xml;
+    const char *next = at + 2;
+    const bool hex = next < end && (*next == 'x' || (!xml && *next == 'X'));
+    if (hex) {
+        ++next;
+    }
+    const char *digits = next;
+    uint32_t value = 0;
+    for (int digit; next < end && (digit = digitValue(*next, hex)) >= 0; ++next) {
+        // Past the last code point the value only needs to stay there.
+        value = value * (hex ? 16 : 10) + static_cast<uint32_t>(digit);
+        if (value > kBeyondUnicode) {
+            value = kBeyondUnicode;
+        }
+    }
+    if (next == digits) {
+        return nullptr;
+    }
+    if (next < end && *next == ';') {
+        ++next;
+    } else if (xml) {
+        return nullptr;
+    }
+    appendCodePoint(out, characterOf(value, decoding));
+    return next;
+}
+
+// The longest name in the table that the letters and digits after "&" spell: the whole run with
+// its ";", or failing that one of the legacy names without ";" that starts the run.
+const char *readHtmlNamed(OutputBuffer &out, const char *at, const char *end, bool attribute) {
+    const char *name = at + 1;
+    const char *limit = end - name > static_cast<ptrdiff_t>(kLongestReferenceName)
+                            ? name + kLongestReferenceName
+                            : end;
+    const char *run = name;
+    while (run < limit && isAlphanumeric(*run)) {
+        ++run;
+    }
+    const size_t runLength = static_cast<size_t>(run - name);
+    if (run < end && *run == ';') {
+        const Replacement whole = findNamedReference(name, runLength + 1);
+        if (whole.bytes != nullptr) {
+            out.append(whole.bytes, whole.length);
+            return run + 1;
+        }
+    }
+    size_t length = runLength < kLongestLegacyName ? runLength : kLongestLegacyName;
+    for (; length >= kShortestLegacyName; --length) {
+        const Replacement legacy = findNamedReference(name, length);
+        if (legacy.bytes == nullptr) {
+            continue;
+        }
+        // An attribute value keeps "&copy=" and "&copyx" as they are: they are query strings
+        // far more often than references.
+        const char *after = name + length;
+        if (attribute && after < end && (*after == '=' || isAlphanumeric(*after))) {
+            return nullptr;
+        }
+        out.append(legacy.bytes, legacy.length);
+        return after;
+    }
+    return nullptr;
+}
+
+// "&lt;", "&gt;", "&amp;", "&apos;" and "&quot;", exactly so.
+const char *readXmlNamed(OutputBuffer &out, const char *at, const char *end) {
+    static constexpr struct {
+        const char *name;
+        size_t length;
+        char character;
+    } kPredefined[] = {
+        {"lt;", 3, '<'}, {"gt;", 3, '>'}, {"amp;", 4, '&'}, {"apos;", 5, '\''}, {"quot;", 5, '"'}};
+    const char *name = at + 1;
+    const size_t available = static_cast<size_t>(end - name);
+    for (const auto &predefined : kPredefined) {
+        if (predefined.length <= available &&
+            memcmp(name, predefined.name, predefined.length) == 0) {
+            out.appendByte(predefined.character);
+            return name + predefined.length;
+        }
+    }
+    return nullptr;
+}
+
+const char *readReference(OutputBuffer &out, const char *at, const char *end, Decoding decoding) {
+    if (end - at < 3) {
+        return nullptr; // the shortest reference, "&lt", has three bytes
+    }
+    const auto next = static_cast<unsigned char>(at[1]);
+    if (next == '#') {
+        return readNumeric(out, at, end, decoding);
+    }
+    if (decoding == Decoding::xml) {
+        return readXmlNamed(out, at, end);
+    }
+    if (!isAlphanumeric(next)) {
+        return nullptr;
+    }
+    return readHtmlNamed(out, at, end, decoding == Decoding::htmlAttribute);
+}
+
+} // namespace
+
+Decoding decodingOf(int32_t mode) {
+    switch (mode) {
+        case TORV_TEXT_HTML_ATTRIBUTE:
+            return Decoding::htmlAttribute;
+        case TORV_TEXT_XML:
+            return Decoding::xml;
+        case TORV_TEXT_RAW:
+            return Decoding::raw;
+        default:
+            return Decoding::html;
+    }
+}
+
+void appendDecoded(OutputBuffer &out, const char *text, size_t length, Decoding decoding) {
+    const char *end = text + length;
+    const char *at = text;
+    if (decoding != Decoding::raw) {
+        while (out.ok()) {
+            const auto *ampersand =
+                static_cast<const char *>(memchr(at, '&', static_cast<size_t>(end - at)));
+            if (ampersand == nullptr) {
+                break;
+            }
+            out.append(at, static_cast<size_t>(ampersand - at));
+            at = readReference(out, ampersand, end, decoding);
+            if (at == nullptr) {
+                out.appendByte('&');
+                at = ampersand + 1;
+            }
+        }
+    }
+    out.append(at, static_cast<size_t>(end - at));
+}
+
+} // namespace torv::text
+
+extern "C" char *torvTextDecode(const char *text, size_t length, int32_t mode,
+                                size_t *decodedLength) {
+    torv::text::OutputBuffer out;
+    if (text == nullptr) {
+        length = 0;
+        text = "";
+    }
+    // Decoding only shrinks text, but for a few names that grow by a byte.
+    out.reserve(length);
+    torv::text::appendDecoded(out, text, length, torv::text::decodingOf(mode));
+    return out.release(decodedLength);
+}
