@@ -1,5 +1,5 @@
-// Parses an HTML file, lists its links, counts the elements with events, and writes the page
-// back out with only a few elements allowed.
+// Parses an HTML file, lists its links, counts the elements with events, moves the links into a
+// page of its own, and writes the page back out with only a few elements allowed.
 #include <cstdio>
 #include <iostream>
 #include <string>
@@ -23,6 +23,18 @@ int main(int argc, char **argv) {
         events.parseFile(path,
                          torv::Events().onElementBegin([&](std::string_view) { ++elements; }));
         std::cout << "start tags: " << elements << '\n';
+
+        // The links move out of the parsed page into a list on a new one; the parser's document
+        // keeps the rest.
+        torv::Document links(torv::Mode::html);
+        const torv::Node list = links->append(links.createElement("ul"));
+        for (torv::Node link : document.findAll("a")) {
+            torv::OwnedNode item = links.createElement("li"); // autoclose, as parsed ones are
+            item->append(link.remove());
+            list.append(std::move(item));
+        }
+        links->serialize(std::cout);
+        std::cout << '\n';
 
         torv::Parser filtered;
         filtered.setOptions(torv::HtmlOptions::ignoreComments);

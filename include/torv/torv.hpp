@@ -11,12 +11,15 @@
  * latest parse; Node handles and the string_views they return borrow from that document and stay
  * valid until the next parse on that parser starts or the parser is destroyed (a value or name
  * view: until that value or name is set again). A NodeList owns its items, not the nodes.
+ * Trees are built and changed through owners: a Document owns a tree made from nothing, an
+ * OwnedNode a node that no tree holds (new, or taken out of a tree with Node::remove) until an
+ * insert gives it to a tree. A node taken out of a parser's document outlives that document.
  *
- * Errors: std::bad_alloc when the library cannot get memory for a parser, a result list, a typed
- * value or a serialized string; std::system_error when a file cannot be opened or read. What the
- * C library does silently when memory runs short inside a parse, an edit or a serialization
- * (text dropped, an edit not made, markup cut after its last whole piece) is not turned into an
- * exception.
+ * Errors: std::bad_alloc when the library cannot get memory for a parser, a node, a result list,
+ * a typed value or a serialized string; std::system_error when a file cannot be opened, read or
+ * written, or an ostream fails. What the C library does silently when memory runs short inside
+ * a parse, an edit or a serialization (text dropped, an edit not made, markup cut after its last
+ * whole piece) is not turned into an exception.
  */
 #ifndef TORV_TORV_HPP
 #define TORV_TORV_HPP
@@ -32,6 +35,7 @@
 #include <memory>
 #include <new>
 #include <optional>
+#include <ostream>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -186,7 +190,8 @@ inline DomNodeListItem *nextOf(DomNodeListItem *item) noexcept {
     return item->next;
 }
 
-// Walks a chain of Link records forward, yielding the node each one holds.
+// Walks a chain of Link records forward, yielding the node each one holds. The next link is
+// read on arrival, so the loop body may remove or move the node it was given.
 template <class Link, class Value>
 class ChainIterator {
   public:
@@ -197,10 +202,11 @@ class ChainIterator {
     using reference = Value;
 
     ChainIterator() noexcept = default;
-    explicit ChainIterator(Link *link) noexcept : link_(link) {}
+    explicit ChainIterator(Link *link) noexcept : link_(link), next_(nextAfter(link)) {}
     Value operator*() const noexcept { return Value(nodeOf(link_)); }
     ChainIterator &operator++() noexcept {
-        link_ = nextOf(link_);
+        link_ = next_;
+        next_ = nextAfter(link_);
         return *this;
     }
     ChainIterator operator++(int) noexcept {
@@ -212,12 +218,223 @@ class ChainIterator {
     friend bool operator!=(ChainIterator a, ChainIterator b) noexcept { return a.link_ != b.link_; }
 
   private:
+    static Link *nextAfter(Link *link) noexcept { return link != nullptr ? nextOf(link) : nullptr; }
     Link *link_ = nullptr;
+    Link *next_ = nullptr;
 };
 
 } // namespace detail
 
+/* ---- Editing support: filtered child views, link steps, the cycle check, writing to streams. */
+namespace detail {
+
+struct KeepElements {
+    bool operator()(const DomNodeRecord *node) const noexcept {
+        return node->nodeType == DOM_NODE_TYPE_ELEMENT;
+    }
+};
+// The parser delivers a text, empty or not, before every tag; these views leave the empty ones out.
+struct KeepAllButEmptyText {
+    bool operator()(const DomNodeRecord *node) const noexcept {
+        return node->nodeType != DOM_NODE_TYPE_TEXT ||
+               (node->nodeValue != nullptr && node->nodeValue[0] != '\0');
+    }
+};
+
+// Walks a sibling chain forward, yielding only the nodes Keep accepts. Like ChainIterator it
+// finds the next one on arrival, so the loop body may remove or move the node it was given.
+template <class Keep, class Value>
+class FilteredIterator {
+  public:
+    using iterator_category = std::forward_iterator_tag;
+    using value_type = Value;
+    using difference_type = std::ptrdiff_t;
+    using pointer = void;
+    using reference = Value;
+
+    FilteredIterator() noexcept = default;
+    explicit FilteredIterator(DomNodeRecord *node) noexcept
+        : node_(skip(node)), next_(skipAfter(node_)) {}
+    Value operator*() const noexcept { return Value(node_); }
+    FilteredIterator &operator++() noexcept {
+        node_ = next_;
+        next_ = skipAfter(node_);
+        return *this;
+    }
+    FilteredIterator operator++(int) noexcept {
+        FilteredIterator before = *this;
+        ++*this;
+        return before;
+    }
+    friend bool operator==(FilteredIterator a, FilteredIterator b) noexcept {
+        return a.node_ == b.node_;
+    }
+    friend bool operator!=(FilteredIterator a, FilteredIterator b) noexcept {
+        return a.node_ != b.node_;
+    }
+
+  private:
+    static DomNodeRecord *skip(DomNodeRecord *node) noexcept {
+        while (node != nullptr && !Keep()(node)) {
+            node = node->nextSibling;
+        }
+        return node;
+    }
+    static DomNodeRecord *skipAfter(DomNodeRecord *node) noexcept {
+        return node != nullptr ? skip(node->nextSibling) : nullptr;
+    }
+    DomNodeRecord *node_ = nullptr;
+    DomNodeRecord *next_ = nullptr;
+};
+
+template <class Keep, class Value>
+class FilteredRange {
+  public:
+    using Iterator = FilteredIterator<Keep, Value>;
+    explicit FilteredRange(DomNodeRecord *first) noexcept : first_(first) {}
+    Iterator begin() const noexcept { return Iterator(first_); }
+    Iterator end() const noexcept { return Iterator(); }
+    bool empty() const noexcept { return begin() == end(); }
+
+  private:
+    DomNodeRecord *first_;
+};
+
+inline bool holdsChildren(const DomNodeRecord *node) noexcept {
+    return node->nodeType == DOM_NODE_TYPE_ELEMENT || node->nodeType == DOM_NODE_TYPE_DOCUMENT;
+}
+inline bool isChildKind(const DomNodeRecord *node) noexcept {
+    return node->nodeType == DOM_NODE_TYPE_ELEMENT || node->nodeType == DOM_NODE_TYPE_TEXT ||
+           node->nodeType == DOM_NODE_TYPE_COMMENT;
+}
+
+// The node after node in a pre-order walk of root's subtree, or null at its end.
+inline const DomNodeRecord *nextBelow(const DomNodeRecord *root,
+                                      const DomNodeRecord *node) noexcept {
+    if (node->firstChild != nullptr) {
+        return node->firstChild;
+    }
+    while (node != root && node->nextSibling == nullptr) {
+        node = node->parentNode;
+    }
+    return node != root ? node->nextSibling : nullptr;
+}
+
+// Whether node is root or lies below it. The walk up from node and the walk through root's
+// subtree take turns, so the check costs the shorter of the two: a fresh leaf goes into a deep
+// tree, and a large subtree into a shallow one, at once.
+inline bool isWithin(const DomNodeRecord *node, const DomNodeRecord *root) noexcept {
+    const DomNodeRecord *up = node;
+    const DomNodeRecord *down = root;
+    for (;;) {
+        if (up == root || down == node) {
+            return true;
+        }
+        up = up->parentNode;
+        down = nextBelow(root, down);
+        if (up == nullptr || down == nullptr) {
+            return false;
+        }
+    }
+}
+
+// Whether child, which no tree holds, may go below parent.
+inline bool canAdopt(const DomNodeRecord *parent, const DomNodeRecord *child) noexcept {
+    return parent != nullptr && child != nullptr && holdsChildren(parent) && isChildKind(child) &&
+           !isWithin(parent, child);
+}
+
+// Links child, which no list holds, into parent's children just before reference, one of them.
+inline void linkBefore(DomNodeRecord *parent, DomNodeRecord *child,
+                       DomNodeRecord *reference) noexcept {
+    DomNodeRecord *before = reference->previousSibling;
+    child->parentNode = parent;
+    child->previousSibling = before;
+    child->nextSibling = reference;
+    reference->previousSibling = child;
+    if (before != nullptr) {
+        before->nextSibling = child;
+    } else {
+        parent->firstChild = child;
+    }
+}
+
+// The names the HTML builder marks autoclose, compared as it compares them.
+inline bool isAutocloseName(const char *name) noexcept {
+    const auto lower = [](unsigned char c) { return c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c; };
+    for (const char *const *entry = autocloseElements; *entry != nullptr; ++entry) {
+        const char *a = *entry;
+        const char *b = name;
+        while (*a != '\0' &&
+               lower(static_cast<unsigned char>(*a)) == lower(static_cast<unsigned char>(*b))) {
+            ++a;
+            ++b;
+        }
+        if (*a == '\0' && *b == '\0') {
+            return true;
+        }
+    }
+    return false;
+}
+
+[[noreturn]] inline void throwStreamError() {
+    throw std::system_error(std::make_error_code(std::io_errc::stream),
+                            "torv: cannot write markup to the stream");
+}
+
+// The serializer writes to stdio streams. Where the C library can make one whose writes go to
+// an ostream, the markup goes there piece by piece; writeThroughCookie returns false elsewhere
+// (and when no such stream can be made), and the caller writes the markup as one string.
+#if defined(__GLIBC__) && defined(_GNU_SOURCE)
+struct OstreamSink {
+    std::ostream *out;
+    std::exception_ptr error;
+};
+
+inline ssize_t writeToOstream(void *cookie, const char *data, size_t size) noexcept {
+    auto *sink = static_cast<OstreamSink *>(cookie);
+    if (sink->error) {
+        return 0;
+    }
+    try {
+        sink->out->write(data, static_cast<std::streamsize>(size));
+    } catch (...) {
+        sink->error = std::current_exception();
+        return 0;
+    }
+    return *sink->out ? static_cast<ssize_t>(size) : 0;
+}
+
+inline bool writeThroughCookie(DomNodeRecord *node, std::ostream &out) {
+    OstreamSink sink{&out, nullptr};
+    cookie_io_functions_t functions{};
+    functions.write = &writeToOstream;
+    std::FILE *stream = fopencookie(&sink, "w", functions);
+    if (stream == nullptr) {
+        return false;
+    }
+    std::setvbuf(stream, nullptr, _IOFBF, size_t{64} * 1024);
+    domNodeSerializeToFd(node, stream);
+    bool written = std::fflush(stream) == 0 && !std::ferror(stream);
+    written = std::fclose(stream) == 0 && written;
+    if (sink.error) {
+        std::rethrow_exception(sink.error);
+    }
+    if (!written || !out) {
+        throwStreamError();
+    }
+    return true;
+}
+#else
+inline bool writeThroughCookie(DomNodeRecord *, std::ostream &) {
+    return false;
+}
+#endif
+
+} // namespace detail
+
 class NodeList;
+class OwnedNode;
 
 /* A borrowed handle to one node of a tree; cheap to copy. A default Node is null: every query
  * on it gives an empty answer (NodeType::none, "", no children, nullopt) and every edit does
@@ -272,6 +489,16 @@ class Node {
     Range children() const noexcept { return Range(domNodeGetFirstChild(record_)); }
     /* The element's attribute nodes in the order first set; name() and value() of each. */
     Range attributes() const noexcept { return Range(record_ ? record_->attributes : nullptr); }
+
+    /* Views of the children for range-for: the elements only; every child but the empty texts
+     * (the parser delivers a text, empty or not, before every tag). As with children(), the loop
+     * body may remove or move the node it is given, but no other child. */
+    using ElementRange = detail::FilteredRange<detail::KeepElements, Node>;
+    using ContentRange = detail::FilteredRange<detail::KeepAllButEmptyText, Node>;
+    ElementRange elements() const noexcept { return ElementRange(domNodeGetFirstChild(record_)); }
+    ContentRange childrenWithoutEmptyText() const noexcept {
+        return ContentRange(domNodeGetFirstChild(record_));
+    }
 
     /* The attribute's value (name compared without regard to ASCII case), or nullopt. */
     std::optional<std::string_view> attribute(CString name) const noexcept {
@@ -344,6 +571,48 @@ class Node {
         domElementUnsetAttribute(record_, name.get());
     }
 
+    /* ---- Changing the tree (defined after OwnedNode). Elements and the document hold
+     * children: elements, texts and comments. An insert takes the node from the OwnedNode, which
+     * is empty afterwards, and returns it as a Node. An insert that cannot be made (into a null
+     * Node, a text, comment or attribute; of a document or attribute node; into the node's own
+     * subtree; beside a reference that is not a child of this node) changes nothing, returns a
+     * null Node and leaves the node with the OwnedNode, which destroys it unless it goes
+     * elsewhere. Do not change a parser's document while a piece-by-piece parse is open. */
+    Node append(OwnedNode &&child) const noexcept;
+    Node prepend(OwnedNode &&child) const noexcept;
+    Node insertBefore(OwnedNode &&child, Node reference) const noexcept;
+    Node insertAfter(OwnedNode &&child, Node reference) const noexcept;
+    /* Takes this node and its subtree out of its parent and hands it over: insert it anywhere,
+     * in this tree or another, or let the handle destroy it (node.remove(); alone deletes a
+     * node). Empty for a node without a parent: a document, an OwnedNode's own node, an
+     * attribute (removeAttribute removes those), a null Node. Node handles into the subtree stay
+     * valid as long as it lives, also after its parser is gone. */
+    OwnedNode remove() const noexcept;
+
+    /* Renames an element (other nodes keep their names); its autoclose and escaped marks stay as
+     * they are. */
+    void setName(CString name) const noexcept {
+        if (record_ != nullptr && record_->nodeType == DOM_NODE_TYPE_ELEMENT) {
+            domNodeSetName(record_, name.get());
+        }
+    }
+    /* An element's or the document's children become one text (none for ""); a text, comment
+     * or attribute gets the text as its value. Nothing changes for a null text. Throws
+     * std::bad_alloc, with the children still in place, when the new text cannot be made. */
+    void setText(CString text) const;
+    /* Sets the HTML marks on an element, for the serializer: autoclose writes no end tag,
+     * escaped writes the element's tags as text (&lt;name&gt;). */
+    void setAutoclose(bool on) const noexcept {
+        if (record_ != nullptr && record_->nodeType == DOM_NODE_TYPE_ELEMENT) {
+            record_->autoclose = on ? 1 : 0;
+        }
+    }
+    void setEscaped(bool on) const noexcept {
+        if (record_ != nullptr && record_->nodeType == DOM_NODE_TYPE_ELEMENT) {
+            record_->escaped = on ? 1 : 0;
+        }
+    }
+
     /* This node and everything below it as markup (not its following siblings); "" for a null
      * Node. Throws std::bad_alloc when not even an empty string can be allocated; when memory
      * runs out later the markup ends after the last piece that fit. */
@@ -366,6 +635,13 @@ class Node {
     /* Writes the same markup to an open stream, which is neither flushed nor closed; write
      * errors are the caller's to look at with ferror. */
     void serialize(std::FILE *stream) const noexcept { domNodeSerializeToFd(record_, stream); }
+    /* Writes the same markup to an ostream, piece by piece (with glibc; elsewhere as one
+     * string). Throws std::system_error (std::io_errc::stream) when the stream fails, and
+     * passes on what the stream throws. */
+    void serialize(std::ostream &out) const;
+    /* Writes the same markup to a file, created or emptied. Throws std::system_error when it
+     * cannot be opened or written ("cannot open 'PATH'", "cannot write 'PATH'"). */
+    void save(const std::string &path) const;
 
   private:
     DomNodeRecord *record_ = nullptr;
@@ -408,6 +684,213 @@ inline NodeList Node::findAll(CString name) const {
         throw std::bad_alloc();
     }
     return NodeList(list);
+}
+
+/* ---- Building trees: OwnedNode, the create functions, Document, and Node's edits. ---------- */
+
+/* A node, with its subtree, that no tree holds, owned by this handle and destroyed with it;
+ * move-only, like std::unique_ptr. The create functions make one; Node::remove takes one out of
+ * a tree. An insert (Node::append, prepend, insertBefore, insertAfter) gives the node to a tree
+ * and leaves the handle empty. Reach the node through -> or * on a named handle (not on a
+ * temporary, which would destroy it at once): the Node you get is a view, valid as long as the
+ * node lives, in the handle or in the tree it went into. */
+class OwnedNode {
+  public:
+    OwnedNode() noexcept = default;
+    /* Takes over a node of the C library that no tree holds (no parent, no siblings), or null. */
+    explicit OwnedNode(DomNodeRecord *node) noexcept : node_(node) {}
+    OwnedNode(OwnedNode &&other) noexcept : node_(std::exchange(other.node_, Node())) {}
+    OwnedNode &operator=(OwnedNode &&other) noexcept {
+        if (this != &other) {
+            reset();
+            node_ = std::exchange(other.node_, Node());
+        }
+        return *this;
+    }
+    OwnedNode(const OwnedNode &) = delete;
+    OwnedNode &operator=(const OwnedNode &) = delete;
+    ~OwnedNode() { reset(); }
+
+    explicit operator bool() const noexcept { return static_cast<bool>(node_); }
+    const Node &operator*() const &noexcept { return node_; }
+    const Node *operator->() const &noexcept { return &node_; }
+    Node get() const &noexcept { return node_; }
+    const Node &operator*() const && = delete;
+    const Node *operator->() const && = delete;
+    Node get() const && = delete;
+    DomNodeRecord *raw() const noexcept { return node_.raw(); }
+
+    /* Gives the node to the caller, who links it into a tree or destroys it with
+     * domNodeDestroy; the handle is empty afterwards. */
+    DomNodeRecord *release() noexcept { return std::exchange(node_, Node()).raw(); }
+    /* Destroys the node now; the handle is empty afterwards. */
+    void reset() noexcept { domNodeDestroy(release()); }
+
+  private:
+    Node node_;
+};
+
+namespace detail {
+
+inline OwnedNode owned(DomNodeRecord *node) {
+    if (node == nullptr) {
+        throw std::bad_alloc();
+    }
+    return OwnedNode(node);
+}
+
+} // namespace detail
+
+/* A new element for any tree. In Mode::html an element whose name is one of autocloseElements
+ * (br, p, li...) is marked autoclose, as the HTML builder marks the ones it parses, so it is
+ * written the same way: without an end tag. Throws std::invalid_argument for a null name and
+ * std::bad_alloc when memory is short. */
+inline OwnedNode createElement(CString name, Mode mode) {
+    if (name.get() == nullptr) {
+        throw std::invalid_argument("torv::createElement: null name");
+    }
+    OwnedNode element = detail::owned(domElementNew(name.get()));
+    element->setAutoclose(mode == Mode::html && detail::isAutocloseName(name.get()));
+    return element;
+}
+/* A new text or comment holding a copy of the text (null: no value). Throws std::bad_alloc. */
+inline OwnedNode createText(CString text) {
+    return detail::owned(domTextNew(text.get()));
+}
+inline OwnedNode createComment(CString text) {
+    return detail::owned(domCommentNew(text.get()));
+}
+
+/* A document the caller builds and owns, tied to no parser; move-only. Its mode, Mode::html or
+ * Mode::xml, decides how its createElement marks elements. The tree lives until the Document is
+ * destroyed or assigned to; reach the document node through -> or * (on a named Document), and
+ * write it out with ->serialize(...) or ->save(path). A moved-from Document holds a null Node.
+ *
+ *   torv::Document page(torv::Mode::html);
+ *   torv::Node list = page->append(page.createElement("ul"));
+ *   torv::OwnedNode item = page.createElement("li");
+ *   item->append(page.createText("One"));
+ *   list.append(std::move(item));
+ *   page->save("list.html");                  // <ul><li>One</ul>
+ */
+class Document {
+  public:
+    /* Throws std::invalid_argument for Mode::events and std::bad_alloc when memory is short. */
+    explicit Document(Mode mode) : mode_(mode) {
+        if (mode != Mode::html && mode != Mode::xml) {
+            throw std::invalid_argument("torv::Document: Mode::html or Mode::xml");
+        }
+        root_ = detail::owned(domDocumentNew());
+    }
+
+    Mode mode() const noexcept { return mode_; }
+    const Node &operator*() const &noexcept { return *root_; }
+    const Node *operator->() const &noexcept { return root_.operator->(); }
+    Node root() const &noexcept { return root_.get(); }
+    const Node &operator*() const && = delete;
+    const Node *operator->() const && = delete;
+    Node root() const && = delete;
+    DomNodeRecord *raw() const noexcept { return root_.raw(); }
+
+    /* The create functions with this document's mode. */
+    OwnedNode createElement(CString name) const { return torv::createElement(name, mode_); }
+    OwnedNode createText(CString text) const { return torv::createText(text); }
+    OwnedNode createComment(CString text) const { return torv::createComment(text); }
+
+  private:
+    Mode mode_;
+    OwnedNode root_;
+};
+
+inline Node Node::append(OwnedNode &&child) const noexcept {
+    if (!detail::canAdopt(record_, child.raw())) {
+        return Node();
+    }
+    DomNodeRecord *node = child.release();
+    domNodeAppendChild(record_, node);
+    return Node(node);
+}
+
+inline Node Node::prepend(OwnedNode &&child) const noexcept {
+    if (record_ == nullptr || record_->firstChild == nullptr) {
+        return append(std::move(child));
+    }
+    return insertBefore(std::move(child), Node(record_->firstChild));
+}
+
+inline Node Node::insertBefore(OwnedNode &&child, Node reference) const noexcept {
+    DomNodeRecord *before = reference.raw();
+    if (before == nullptr || before->parentNode != record_ ||
+        !detail::canAdopt(record_, child.raw())) {
+        return Node();
+    }
+    DomNodeRecord *node = child.release();
+    detail::linkBefore(record_, node, before);
+    return Node(node);
+}
+
+inline Node Node::insertAfter(OwnedNode &&child, Node reference) const noexcept {
+    DomNodeRecord *after = reference.raw();
+    if (after == nullptr || after->parentNode != record_) {
+        return Node();
+    }
+    if (after->nextSibling == nullptr) {
+        return append(std::move(child));
+    }
+    return insertBefore(std::move(child), Node(after->nextSibling));
+}
+
+inline OwnedNode Node::remove() const noexcept {
+    if (record_ == nullptr || record_->parentNode == nullptr) {
+        return OwnedNode();
+    }
+    domNodeRemoveChild(record_->parentNode, record_);
+    return OwnedNode(record_);
+}
+
+inline void Node::setText(CString text) const {
+    if (record_ == nullptr || text.get() == nullptr) {
+        return;
+    }
+    if (!detail::holdsChildren(record_)) {
+        domNodeSetValue(record_, text.get());
+        return;
+    }
+    OwnedNode content = text.get()[0] != '\0' ? createText(text) : OwnedNode();
+    while (record_->firstChild != nullptr) {
+        domNodeDestroy(record_->firstChild);
+    }
+    append(std::move(content));
+}
+
+inline void Node::serialize(std::ostream &out) const {
+    if (detail::writeThroughCookie(record_, out)) {
+        return;
+    }
+    const std::string markup = serialize();
+    out.write(markup.data(), static_cast<std::streamsize>(markup.size()));
+    if (!out) {
+        detail::throwStreamError();
+    }
+}
+
+inline void Node::save(const std::string &path) const {
+    std::FILE *stream = std::fopen(path.c_str(), "wb");
+    if (stream == nullptr) {
+        throw std::system_error(errno, std::generic_category(), "cannot open '" + path + "'");
+    }
+    domNodeSerializeToFd(record_, stream);
+    errno = 0;
+    bool written = std::fflush(stream) == 0 && !std::ferror(stream);
+    int error = errno;
+    if (std::fclose(stream) != 0 && written) {
+        written = false;
+        error = errno;
+    }
+    if (!written) {
+        throw std::system_error(error != 0 ? error : EIO, std::generic_category(),
+                                "cannot write '" + path + "'");
+    }
 }
 
 namespace detail {

@@ -57,6 +57,35 @@ TEST(CppAllocationFailure, SerializeThrowsOrGivesAString) {
     failEachAllocation([&] { document.serialize(); });
 }
 
+// Making a node or a Document throws, with nothing made; an edit keeps what it cannot replace.
+// (The checks read the tree without serializing it, which would allocate.)
+TEST(CppAllocationFailure, BuildingThrowsBadAllocAndLeaksNothing) {
+    failEachAllocation([] {
+        torv::Document doc(torv::Mode::html);
+        torv::OwnedNode list = doc.createElement("ul");
+        list->append(doc.createElement("li")).append(doc.createText("item"));
+        doc->append(std::move(list));
+        doc->prepend(doc.createComment("c"));
+        EXPECT_EQ(doc->firstChild().value(), "c");
+        EXPECT_EQ(doc->lastChild().firstChild().firstChild().value(), "item");
+    });
+    failEachAllocation([] {
+        torv::Document doc(torv::Mode::xml);
+        const torv::Node div = doc->append(doc.createElement("div"));
+        div.append(doc.createText("a"));
+        div.append(doc.createElement("b"));
+        try {
+            div.setText("replaced");
+        } catch (const std::bad_alloc &) {
+            EXPECT_EQ(div.firstChild().value(), "a") << "the children stay";
+            EXPECT_EQ(div.lastChild().name(), "b");
+            throw;
+        }
+        EXPECT_EQ(div.firstChild().value(), "replaced");
+        EXPECT_EQ(div.firstChild(), div.lastChild());
+    });
+}
+
 TEST(CppAllocationFailure, ParsesUnderMemoryShortageWithoutLeaking) {
     failEachAllocation([] {
         torv::Parser parser;
