@@ -1,7 +1,9 @@
 // Events mode: every handler and both hooks record their calls. The same input scanned as one
 // chunk, as random chunks, and as random chunks through a caller's copy of the rule tables (which
 // the scanner must treat like any foreign table) gives the same calls and leaves the same state;
-// so does a scan with one or both hooks left at their defaults, as far as the rest can see.
+// so does a scan with one or both hooks left at their defaults, as far as the rest can see. Each
+// scan is framed as a caller feeding chunks frames it (initialize, the chunks, torvParserFinish,
+// deinitialize), and its handler calls are those of one torvParserParseString.
 //
 // Input: a byte choosing the largest chunk (1 to 128 bytes), a byte seeding the cuts, markup.
 #include "fuzz_support.h"
@@ -157,8 +159,8 @@ struct Scan {
 // would change nothing.
 enum class Hooks { both, divertOnly, none };
 
-// Scans the markup in chunks cut by the generator (none when maxChunk is 0), then lets an empty
-// parse release what the record owns.
+// Scans the markup in chunks cut by the generator (none when maxChunk is 0) between the two
+// framing handlers, ending the input with torvParserFinish.
 Scan scan(std::string_view markup, size_t maxChunk, unsigned seed, CopiedTables *tables,
           Hooks hooks = Hooks::both) {
     Scan result;
@@ -173,6 +175,7 @@ Scan scan(std::string_view markup, size_t maxChunk, unsigned seed, CopiedTables 
     if (hooks != Hooks::none) {
         parser.onDivert = recordDivert;
     }
+    parser.handlers.initialize(&parser, parser.userContext);
     std::minstd_rand random(seed);
     size_t at = 0;
     while (at < markup.size()) {
@@ -183,10 +186,8 @@ Scan scan(std::string_view markup, size_t maxChunk, unsigned seed, CopiedTables 
         at += count;
     }
     result.finalState = recordState(parser);
-    parser.handlers = TorvHandlerSet{};
-    parser.onStateChange = nullptr;
-    parser.onDivert = nullptr;
-    torvParserParseString(&parser, nullptr, 0);
+    torvParserFinish(&parser);
+    parser.handlers.deinitialize(&parser, parser.userContext);
     FUZZ_CHECK(parser.textBuffer == nullptr && parser.textLength == 0);
     FUZZ_CHECK(parser.lastElementName == nullptr && parser.lastAttributeName == nullptr);
     torvParserDestroy(&parser, 0);
@@ -223,15 +224,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         }
     }
 
-    // The driver frames the same scan with initialize and deinitialize and releases everything.
+    // The driver makes the same calls as a caller's framing of random chunks, and releases
+    // everything.
     Log driven;
     TorvParserRecord parser;
     torvParserInitialize(&parser, TORV_EXTENSION_NONE, &kRecordingHandlers, &driven);
     torvParserParseString(&parser, markup.data(), static_cast<uint32_t>(markup.size()));
     FUZZ_CHECK(parser.textBuffer == nullptr && parser.lastElementName == nullptr);
     torvParserDestroy(&parser, 0);
-    const std::string expected =
-        Log::entry("initialize", {}) + whole.log.handlerCalls + Log::entry("deinitialize", {});
-    FUZZ_CHECK(driven.calls == expected);
+    FUZZ_CHECK(driven.calls == split.log.handlerCalls);
+    FUZZ_CHECK(driven.calls.starts_with(Log::entry("initialize", {})) &&
+               driven.calls.ends_with(Log::entry("deinitialize", {})));
     return 0;
 }

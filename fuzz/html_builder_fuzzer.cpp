@@ -2,6 +2,7 @@
 // linked, obey the options and equal what a plain re-statement of the builder makes, also once
 // the builder indexes the open elements' names; the stream, file and string forms must write
 // exactly what an independent writer makes of the tree (the string form without empty comments).
+// Fed in pieces and ended with torvParserFinish, the markup gives the same tree.
 //
 // Input: an options byte (bits 0-4 the option bits; bit 7 set: an allow-list follows as one line
 // of comma-separated names), then markup.
@@ -112,6 +113,28 @@ void checkTreeObeysOptions(const DomNodeRecord *document, uint32_t options,
     });
 }
 
+// The markup fed to a fresh parser in pieces, as a caller reading a stream feeds it, and ended
+// with torvParserFinish; the tree must be the one a single parse gives.
+void checkPiecesGiveTheSameTree(std::string_view markup, uint32_t options,
+                                const char *const *allowed, const DomNodeRecord *expected) {
+    TorvParserRecord parser;
+    FUZZ_CHECK(torvParserInitialize(&parser, TORV_EXTENSION_HTML, nullptr, nullptr) == 1);
+    torvParserExtensionSetParam(&parser, TORV_HTML_PARAM_OPTIONS, options);
+    torvParserExtensionSetParam(&parser, TORV_HTML_PARAM_ALLOWED_ELEMENTS,
+                                reinterpret_cast<intptr_t>(allowed));
+    parser.handlers.initialize(&parser, parser.userContext);
+    size_t step = 1;
+    for (size_t at = 0; at < markup.size(); at += step, step = step % 7 + 1) {
+        const size_t count = step < markup.size() - at ? step : markup.size() - at;
+        _torvParseChunk(&parser, markup.data() + at, static_cast<uint32_t>(count));
+    }
+    torvParserFinish(&parser);
+    parser.handlers.deinitialize(&parser, parser.userContext);
+    FUZZ_CHECK(parser.textBuffer == nullptr && parser.lastElementName == nullptr);
+    torv_fuzz::checkSameTree(torvExtensionHtmlGetDocument(&parser), expected);
+    torvParserDestroy(&parser, 0);
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
@@ -140,6 +163,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     checkTreeObeysOptions(document, options, allowed);
     torv_fuzz::ReferenceBuilder reference(TORV_EXTENSION_HTML, options, allowed);
     torv_fuzz::checkSameTree(document, reference.parse(markup));
+    checkPiecesGiveTheSameTree(markup, options, allowed, document);
 
     const std::string expectedStream = torv_fuzz::referenceMarkup(document, true);
     FUZZ_CHECK(torv_fuzz::streamMarkup(document) == expectedStream);

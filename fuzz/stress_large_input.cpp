@@ -8,8 +8,9 @@
 // memory stays flat. File mode writes a file of N GiB (default
 // 4.25, so that sizes and counts pass 32 bits) into DIR (default /tmp), parses it with
 // torvParserParseFile, and checks that the bytes handed to the divert hook, the transition
-// bytes, the comment dashes the rules drop and the text left at the end add up to the file size,
-// and that every record of the input produced its events. Exit status 0 when every check holds.
+// bytes, the comment dashes the rules drop and the text after the last tag add up to the file
+// size, and that every record of the input produced its events. Exit status 0 when every check
+// holds.
 #include <algorithm>
 #include <chrono>
 #include <cinttypes>
@@ -60,6 +61,7 @@ struct Tally {
     uint64_t droppedDashes = 0;
     uint64_t leftAtEnd = 0;
     uint64_t texts = 0;
+    uint64_t finalTexts = 0; // delivered at the end of the input
     uint64_t begins = 0;
     uint64_t ends = 0;
     uint64_t attributes = 0;
@@ -74,12 +76,22 @@ Tally &tallyOf(void *context) {
 
 const TorvHandlerSet kCountingHandlers = {
     nullptr,
-    // The text collected after the last transition is released right after this handler.
+    // Text that the input left inside a tag is released right after this handler.
     [](TorvParserRecord *parser, void *c) { tallyOf(c).leftAtEnd += parser->textLength; },
     [](TorvParserRecord *, void *c, const char *) { ++tallyOf(c).begins; },
     [](TorvParserRecord *, void *c, const char *) { ++tallyOf(c).ends; },
     [](TorvParserRecord *, void *c, const char *, const char *) { ++tallyOf(c).attributes; },
-    [](TorvParserRecord *, void *c, const char *) { ++tallyOf(c).texts; },
+    // Every text comes at a "<", in the tag name state, but the one after the last tag, which
+    // comes at the end of the input.
+    [](TorvParserRecord *parser, void *c, const char *) {
+        Tally &tally = tallyOf(c);
+        if (parser->currentState == &parser->stateTable[TORV_STATE_CONTENT]) {
+            ++tally.finalTexts;
+            tally.leftAtEnd += parser->textLength;
+        } else {
+            ++tally.texts;
+        }
+    },
     [](TorvParserRecord *, void *c, const char *) { ++tallyOf(c).comments; },
 };
 
@@ -140,6 +152,7 @@ bool selfCheck() {
     torvParserDestroy(&parser, 0);
     std::printf("self-check on one block of %zu bytes:\n", block.bytes.size());
     bool ok = check(tally.accountedBytes() == block.bytes.size(), "every byte accounted for");
+    ok &= check(tally.finalTexts == 1, "the text after the last tag delivered at the end");
     return checkEvents(tally, block.records) && ok;
 }
 
@@ -174,7 +187,7 @@ bool streamEvents(uint64_t totalBytes, bool countingHooks) {
             residentAfterWarmUp = peakResidentKib();
         }
     }
-    torvParserParseString(&parser, nullptr, 0); // releases what the record still holds
+    torvParserFinish(&parser); // the line break after the last record, and the release
     torvParserDestroy(&parser, 0);
     const long residentAtEnd = peakResidentKib();
     const double seconds = secondsSince(start);
@@ -183,6 +196,7 @@ bool streamEvents(uint64_t totalBytes, bool countingHooks) {
                 residentAtEnd);
     bool ok = !countingHooks || check(tally.accountedBytes() == fed, "every byte accounted for");
     ok &= check(residentAtEnd - residentAfterWarmUp < 2048, "peak resident memory grew < 2 MiB");
+    ok &= check(tally.finalTexts == 1, "the text after the last tag delivered at the end");
     return checkEvents(tally, records) && ok;
 }
 
@@ -204,8 +218,8 @@ bool writeFile(const std::string &path, uint64_t totalBytes, uint64_t *written, 
         *written += block.bytes.size();
         *records += block.records;
     }
-    // A tail after the last tag, which the parse must drop and the tally must still count.
-    const char tail[] = "trailing text never delivered";
+    // A text after the last tag, which the parse delivers at the end of the input.
+    const char tail[] = "trailing text after the last tag";
     std::fwrite(tail, 1, sizeof tail - 1, file);
     *written += sizeof tail - 1;
     return std::fclose(file) == 0;
@@ -241,6 +255,7 @@ bool parseLargeFile(const std::string &directory, uint64_t totalBytes) {
         ok &= check(size > UINT32_MAX, "the file is larger than 4 GiB");
     }
     ok &= check(tally.accountedBytes() == size, "every byte accounted for");
+    ok &= check(tally.finalTexts == 1, "the text after the last tag delivered at the end");
     return checkEvents(tally, records) && ok;
 }
 

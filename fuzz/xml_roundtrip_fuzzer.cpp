@@ -4,9 +4,7 @@
 //
 // What markup cannot carry, and how the comparison allows for it:
 // - Texts: two texts with nothing written between them read back as one, and an empty text
-//   writes nothing; a text after the last tag is never delivered, so the texts at the very end
-//   of the document vanish. Texts are compared merged, without empty ones, and the trailing
-//   top-level ones are dropped.
+//   writes nothing. Texts are compared merged, without empty ones.
 // - Processing instructions make no element, and their words set no attribute anywhere: the
 //   document node never gets one.
 // - Inside a comment the first two dashes of every run are dropped, so a comment text holding
@@ -134,9 +132,6 @@ Flattening flatten(const DomNodeRecord *document) {
                 flat.items.push_back(">");
             }
         });
-    while (!flat.items.empty() && flat.items.back().starts_with("text:")) {
-        flat.items.pop_back();
-    }
     return flat;
 }
 

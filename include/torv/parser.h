@@ -216,17 +216,29 @@ TORV_API void _torvOnStateChange(TorvParserRecord *parser, uint32_t oldFlags, ui
 
 /* Scans one chunk (any size, zero bytes allowed, read only during the call;
  * null only with a count of 0). State, flags and collected text carry over to
- * the next chunk. Calls no initialize/deinitialize handler and releases
- * nothing at the end: a caller framing its own parse calls those handlers
- * itself and then lets a parse of zero bytes (with the two handlers set aside)
- * release the saved names and text buffer. Returns 1. */
+ * the next chunk, so a chunk is never the end of the input: the text after
+ * the last tag stays collected. Calls no initialize/deinitialize handler and
+ * releases nothing at the end. A caller framing its own parse calls the
+ * initialize handler, feeds the chunks, calls torvParserFinish, then the
+ * deinitialize handler. Returns 1. */
 TORV_API int32_t _torvParseChunk(TorvParserRecord *parser, const char *chunk, uint32_t count);
 
+/* Ends the input of a parse fed with _torvParseChunk, as the drivers end
+ * theirs: the text still collected when the input ends in content (after the
+ * last tag or comment, or the whole input when it holds no "<") goes to the
+ * textNew handler as one text, when it is not empty; what the input left
+ * inside a tag, a value or a comment is dropped. Then the saved names and the
+ * text buffer are released. The state and flags stay (only initialisation
+ * resets them). Calls no other handler: call the deinitialize handler, if
+ * the parse is framed with one, after this. Calling it again does nothing. */
+TORV_API void torvParserFinish(TorvParserRecord *parser);
+
 /* Parses a whole file (fileName not null), read in 4096-byte chunks:
- * initialize handler, scan, deinitialize handler, then releases the saved
- * names and text buffer (text after the last transition is dropped). Returns
- * 0 when the file cannot be opened (nothing else happens, errno tells why),
- * otherwise 1; a read error ends the input like the end of the file. */
+ * initialize handler, scan, the text after the last tag (textNew, as
+ * torvParserFinish delivers it), deinitialize handler, then releases the saved
+ * names and text buffer. Returns 0 when the file cannot be opened (nothing
+ * else happens, errno tells why), otherwise 1; a read error ends the input
+ * like the end of the file. */
 TORV_API int32_t torvParserParseFile(TorvParserRecord *parser, const char *fileName);
 
 /* Parses one block of memory like torvParserParseFile. The bytes may hold

@@ -1285,16 +1285,16 @@ class Parser {
             rethrowHandlerError();
         }
     }
-    /* Ends the parse begun last (nothing when none is open) and returns the document: the
-     * deinitialize handler runs and the parser releases its saved names and the text collected
-     * after the last tag, which is never delivered. */
+    /* Ends the parse begun last (nothing when none is open) and returns the document: the text
+     * after the last tag is delivered (or goes into the tree) as parse() delivers it, the parser
+     * releases its saved names, and the deinitialize handler runs. */
     Node end() {
         if (state_->open) {
             state_->open = false;
+            torvParserFinish(record_);
             if (record_->handlers.deinitialize != nullptr) {
                 record_->handlers.deinitialize(record_, record_->userContext);
             }
-            releaseParseStrings();
             if (state_->mode == Mode::events) {
                 record_->handlers = TorvHandlerSet{};
                 record_->userContext = nullptr;
@@ -1358,8 +1358,10 @@ class Parser {
     void destroy() noexcept {
         if (record_ != nullptr) {
             if (state_->open) {
+                // A parse left open delivers nothing more: its handler may be gone.
                 state_->open = false;
-                releaseParseStrings();
+                _torvParserResetBuffer(record_);
+                torvParserFinish(record_);
             }
             torvParserDestroy(record_, 1);
             record_ = nullptr;
@@ -1370,18 +1372,6 @@ class Parser {
         if (record_->handlers.initialize != nullptr) {
             record_->handlers.initialize(record_, record_->userContext);
         }
-    }
-
-    // The library's own driver releases the strings it allocated: an empty parse with the two
-    // framing handlers set aside does exactly that and nothing else.
-    void releaseParseStrings() noexcept {
-        const TorvInitializeHandler initialize = record_->handlers.initialize;
-        const TorvDeinitializeHandler deinitialize = record_->handlers.deinitialize;
-        record_->handlers.initialize = nullptr;
-        record_->handlers.deinitialize = nullptr;
-        torvParserParseString(record_, "", 0);
-        record_->handlers.initialize = initialize;
-        record_->handlers.deinitialize = deinitialize;
     }
 
     void rethrowHandlerError() {

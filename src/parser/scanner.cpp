@@ -24,7 +24,22 @@ void callDeinitialize(TorvParserRecord *parser) {
     }
 }
 
-// Between parses the record owns no strings; text after the last transition is dropped.
+// At the end of the input the content collected since the last transition is a complete text:
+// it goes to the textNew handler as the text before a "<" would. What the input left inside a
+// tag, a value or a comment is no complete name, value or comment, and is dropped.
+void deliverPendingText(TorvParserRecord *parser) {
+    const bool inContent = parser->stateTable != nullptr &&
+                           parser->currentState == parser->stateTable + TORV_STATE_CONTENT &&
+                           (parser->flags & TORV_FLAG_CONTENT) != 0;
+    if (inContent && parser->textBuffer != nullptr && parser->textLength > 0 &&
+        parser->handlers.textNew != nullptr) {
+        parser->textBuffer[parser->textLength] = '\0'; // every scanner leaves room for it
+        parser->handlers.textNew(parser, parser->userContext, parser->textBuffer);
+        _torvParserResetBuffer(parser); // delivered, as at a transition
+    }
+}
+
+// Between parses the record owns no strings.
 void releaseParseStrings(TorvParserRecord *parser) {
     std::free(parser->lastAttributeName);
     parser->lastAttributeName = nullptr;
@@ -75,6 +90,7 @@ int32_t torvParserParseFile(TorvParserRecord *parser, const char *fileName) {
     while ((count = std::fread(chunk, 1, sizeof chunk, file)) > 0) {
         _torvParseChunk(parser, chunk, static_cast<uint32_t>(count));
     }
+    deliverPendingText(parser);
     callDeinitialize(parser);
     std::fclose(file);
     releaseParseStrings(parser);
@@ -84,9 +100,15 @@ int32_t torvParserParseFile(TorvParserRecord *parser, const char *fileName) {
 int32_t torvParserParseString(TorvParserRecord *parser, const char *bytes, uint32_t count) {
     callInitialize(parser);
     const int32_t result = _torvParseChunk(parser, bytes, count);
+    deliverPendingText(parser);
     callDeinitialize(parser);
     releaseParseStrings(parser);
     return result;
+}
+
+void torvParserFinish(TorvParserRecord *parser) {
+    deliverPendingText(parser);
+    releaseParseStrings(parser);
 }
 
 void _torvParserResetBuffer(TorvParserRecord *parser) {

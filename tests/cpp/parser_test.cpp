@@ -270,6 +270,46 @@ TEST(CppParser, HandlerExceptionInPiecesEndsTheParse) {
     EXPECT_THROW(parser.feed("<c>"), std::logic_error); // no parse is open any more
 }
 
+// The text after the last tag is delivered when the parse ends, however it was fed; a parser
+// destroyed with its parse still open delivers nothing more.
+TEST(CppParser, TheTextAfterTheLastTagComesAtTheEnd) {
+    torv::Parser html;
+    EXPECT_EQ(html.parse("Hello <b>world</b>!").serialize(), "Hello <b>world</b>!");
+    html.begin();
+    html.feed("<p>a<p>");
+    html.feed("b");
+    EXPECT_EQ(html.end().serialize(), "<p>a<p>b");
+
+    torv::Parser events(torv::Mode::events);
+    Recorder whole;
+    events.parse("<a>tail", whole);
+    EXPECT_EQ(whole.log, "init;'';<a;'tail';deinit;");
+    Recorder pieces;
+    events.begin(pieces);
+    events.feed("<a>ta");
+    events.feed("il");
+    EXPECT_EQ(pieces.log, "init;'';<a;");
+    events.end();
+    EXPECT_EQ(pieces.log, whole.log);
+
+    auto failing = torv::Events().onText([](std::string_view text) {
+        if (text == "tail") {
+            throw std::domain_error("at the end");
+        }
+    });
+    events.begin(failing);
+    events.feed("<a>tail");
+    EXPECT_THROW(events.end(), std::domain_error);
+
+    Recorder left;
+    {
+        torv::Parser open(torv::Mode::events);
+        open.begin(left);
+        open.feed("<a>tail");
+    }
+    EXPECT_EQ(left.log, "init;'';<a;");
+}
+
 TEST(CppParser, TreeModesRefuseEventHandlers) {
     torv::Parser parser(torv::Mode::xml);
     Recorder recorder;

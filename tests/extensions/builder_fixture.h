@@ -34,8 +34,13 @@ class BuilderParser {
     }
     std::string tree(std::string_view input) { return treeNotation(parse(input)); }
 
+    DomNodeRecord *parseFile(const std::string &path) {
+        torvParserParseFile(&parser_, path.c_str());
+        return document();
+    }
+
     // A parse framed by the caller, as one that reads its input in pieces: the input is scanned
-    // in the chunks that the ascending cut positions make.
+    // in the chunks that the ascending cut positions make and ended with torvParserFinish.
     DomNodeRecord *parseInChunks(std::string_view input, const std::vector<size_t> &cuts) {
         if (parser_.handlers.initialize != nullptr) {
             parser_.handlers.initialize(&parser_, parser_.userContext);
@@ -47,10 +52,10 @@ class BuilderParser {
         }
         _torvParseChunk(&parser_, input.data() + start,
                         static_cast<uint32_t>(input.size() - start));
+        torvParserFinish(&parser_);
         if (parser_.handlers.deinitialize != nullptr) {
             parser_.handlers.deinitialize(&parser_, parser_.userContext);
         }
-        releaseParseStrings();
         return document();
     }
 
@@ -67,16 +72,6 @@ class BuilderParser {
     TorvParserRecord *record() { return &parser_; }
 
   private:
-    // An empty parse with the two framing handlers set aside releases the saved names and the
-    // text buffer and does nothing else.
-    void releaseParseStrings() {
-        const TorvHandlerSet handlers = parser_.handlers;
-        parser_.handlers.initialize = nullptr;
-        parser_.handlers.deinitialize = nullptr;
-        torvParserParseString(&parser_, "", 0);
-        parser_.handlers = handlers;
-    }
-
     int32_t type_;
     TorvParserRecord parser_{};
 };

@@ -16,12 +16,13 @@ struct HtmlCase {
 };
 
 const HtmlCase repairCases[] = {
-    // The second p's ">" leaves the first before the second begins: siblings.
-    {"<p>a<p>b", "['', p{autoclose}['a'], p{autoclose}]", nullptr},
+    // The second p's ">" leaves the first before the second begins: siblings. The text after
+    // the last tag goes where the current node is.
+    {"<p>a<p>b", "['', p{autoclose}['a'], p{autoclose}['b']]", "<p>a<p>b"},
     {"<ul><li>x<li>y</ul>", "['', ul['', li{autoclose}['x'], li{autoclose}['y']]]",
      "<ul><li>x<li>y</ul>"},
     // An end tag for an outer element marks it; it is left with the inner one.
-    {"<b><i>x</b>y</i>z", "['', b{closed}['', i['x', 'y']]]", "<b><i>xy</i></b>"},
+    {"<b><i>x</b>y</i>z", "['', b{closed}['', i['x', 'y']], 'z']", "<b><i>xy</i></b>z"},
     {"<div><b>x</div>y</b>", "['', div{closed}['', b['x', 'y']]]", "<div><b>xy</b></div>"},
     // A value pending at the ">" lands on the element before it is left.
     {"<img src=a.png>", "['', img{autoclose}(src=a.png)]", "<img src=\"a.png\"/>"},
@@ -35,6 +36,7 @@ const HtmlCase repairCases[] = {
     {"<p>a<br>b</p>", "['', p{autoclose}['a'], br{autoclose}['b']]", nullptr},
     // Begun at the blank, p is left at the end of its own tag.
     {"<p class=x>a<q>", "['', p{autoclose}(class=x), 'a', q]", nullptr},
+    {"<p class=x>a", "['', p{autoclose}(class=x), 'a']", "<p class=\"x\"/>a"},
     {"<p class=x>Hi</p>", "['', p{autoclose}(class=x), 'Hi']", "<p class=\"x\"/>Hi"},
     // The comment's ">" leaves p before the comment is delivered.
     {"<p>a<!--c-->b<q>", "['', p{autoclose}['a'], comment(c), 'b', q]", nullptr},
@@ -131,7 +133,7 @@ const OptionCase optionCases[] = {
     {TORV_HTML_IGNORE_BLANK_TEXT, "<a>x\n<b>", "[a['x\n', b]]"},
     {TORV_HTML_IGNORE_ELEMENTS, "<a href=x>y</a><input checked/>", "['', 'y', '']"},
     // Unknown bits do nothing.
-    {0x100, "<p>a<p>b", "['', p{autoclose}['a'], p{autoclose}]"},
+    {0x100, "<p>a<p>b", "['', p{autoclose}['a'], p{autoclose}['b']]"},
 };
 
 // Exactly the names of autocloseElements, in any letter case, make autoclose elements; names

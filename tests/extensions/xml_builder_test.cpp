@@ -30,7 +30,9 @@ const TreeCase xmlCases[] = {
     {"<>x<a>", "['', ['x', a]]"},
     {"<a b/>", "['', a(b='')]"},
     {"<a>x<!-- c -->y</a>", "['', a['x', comment( c ), 'y']]"},
-    {"no markup at all", "[]"},
+    // The text after the last tag, or the whole input when it has none, ends the document.
+    {"no markup at all", "['no markup at all']"},
+    {"<a>x</a>y", "['', a['x'], 'y']"},
 };
 
 TEST(XmlBuilder, BuildsTreesAsTagsArrive) {

@@ -227,7 +227,7 @@ static void runCases(const char *family, const Case *cases, size_t count) {
         sprintf(what, "%s case %lu (%.60s)", family, (unsigned long)at, cases[at].chunks[0]);
         expectLog(what, &log, cases[at].expected);
         log.what = 0;
-        torvParserParseString(&parser, NULL, 0); /* releases what the chunks left */
+        torvParserFinish(&parser); /* releases what the chunks left */
     }
 }
 
@@ -248,10 +248,30 @@ static void checkParsesThatContinue(void) {
     torvParserParseString(&parser, "a>", 2);
     expectLog("the next parse continues the tag", &log, "divert(0,0xe,0x1,[a],1)");
 
+    log.used = 0;
+    log.text[0] = '\0';
+    log.what = RECORD_HANDLERS;
     torvParserParseString(&parser, "<a>tail", 7);
-    expectTrue("text after the last tag is dropped",
-               parser.textBuffer == NULL && parser.textLength == 0);
+    expectLog("text after the last tag comes before deinitialize", &log,
+              "init() text() begin(a) text(tail) deinit()");
+    expectTrue("the text buffer is released", parser.textBuffer == NULL && parser.textLength == 0);
     expectTrue("names are released", parser.lastElementName == NULL);
+}
+
+/* A caller feeding chunks ends its input with torvParserFinish. */
+static void checkFinish(void) {
+    TorvParserRecord parser;
+    Log log;
+    startParser(&parser, &log, RECORD_HANDLERS);
+    _torvParseChunk(&parser, "<a>ta", 5);
+    _torvParseChunk(&parser, "il", 2);
+    expectLog("a chunk is not the end of the input", &log, "text() begin(a)");
+    torvParserFinish(&parser);
+    expectLog("finishing delivers the text after the last tag", &log, "text() begin(a) text(tail)");
+    expectTrue("finishing releases the saved strings",
+               parser.textBuffer == NULL && parser.lastElementName == NULL);
+    torvParserFinish(&parser);
+    expectLog("finishing twice delivers nothing more", &log, "text() begin(a) text(tail)");
 }
 
 static void checkFileDriver(void) {
@@ -290,6 +310,7 @@ int main(void) {
     runCases("dispatcher", dispatcherCases, sizeof dispatcherCases / sizeof dispatcherCases[0]);
     runCases("scanner", scannerCases, sizeof scannerCases / sizeof scannerCases[0]);
     checkParsesThatContinue();
+    checkFinish();
     checkFileDriver();
     if (failures > 0) {
         fprintf(stderr, "%d mismatches\n", failures);

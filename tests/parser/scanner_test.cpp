@@ -160,7 +160,8 @@ TEST(Scanner, OwnedStringsLiveOnlyDuringAParse) {
     OwnedStrings strings;
     TorvParserRecord parser;
     torvParserInitialize(&parser, TORV_EXTENSION_NONE, &handlers, &strings);
-    const std::string input = "<a b=c>tail";
+    // The input ends inside a tag, so the text collected there is still held at deinitialize.
+    const std::string input = "<a b=c>t<x y";
     for (int parse = 0; parse < 2; ++parse) {
         torvParserParseString(&parser, input.data(), static_cast<uint32_t>(input.size()));
         EXPECT_EQ(parser.lastElementName, nullptr);
@@ -168,8 +169,8 @@ TEST(Scanner, OwnedStringsLiveOnlyDuringAParse) {
         EXPECT_EQ(parser.textBuffer, nullptr);
         EXPECT_EQ(parser.textLength, 0u);
     }
-    EXPECT_EQ(strings.seen, (std::vector<std::string>{"begin null null null", "end a b tail",
-                                                      "begin null null null", "end a b tail"}));
+    EXPECT_EQ(strings.seen, (std::vector<std::string>{"begin null null null", "end x b y",
+                                                      "begin null null null", "end x b y"}));
 }
 
 TEST(Scanner, NullHooksAreSkipped) {

@@ -28,7 +28,7 @@ const OutputCase outputCases[] = {
     {{"tree", "--html"},
      "<b><i>x</b>y</i>z",
      "document\n  text \"\"\n  element b {closed}\n    text \"\"\n    element i\n"
-     "      text \"x\"\n      text \"y\"\n",
+     "      text \"x\"\n      text \"y\"\n  text \"z\"\n",
      0},
     {{"tree", "--xml"},
      "<a><b>x</a>y<c>",
@@ -48,7 +48,7 @@ const OutputCase outputCases[] = {
      "\"t\\x01\\x7f\\u{00a0}\xc3\xa9\\xff\"\n"
      "    element b\n",
      0},
-    {{"tree"}, "no tags at all", "document\n", 0},
+    {{"tree"}, "no tags at all", "document\n  text \"no tags at all\"\n", 0},
     // The words of an instruction are set on no node.
     {{"tree", "--xml"},
      "<a></a><?pi x=\"1\"?>",
@@ -78,7 +78,15 @@ const OutputCase outputCases[] = {
      0},
     // format: the repaired markup with one line break at the end.
     {{"format"}, "<ul><li>x<li>y</ul>\n", "<ul><li>x<li>y</ul>\n", 0},
-    {{"format"}, "<b><i>x</b>y</i>z", "<b><i>xy</i></b>\n", 0},
+    {{"format"}, "<b><i>x</b>y</i>z", "<b><i>xy</i></b>z\n", 0},
+    // The text after the last tag is kept; a line break that ends it is not doubled.
+    {{"format"}, "Hello <b>world</b>!\n", "Hello <b>world</b>!\n", 0},
+    {{"format"}, "hello\n", "hello\n", 0},
+    {{"format"}, "<b>x</b>\n\n", "<b>x</b>\n\n", 0},
+    {{"format"}, "<p>a\n", "<p>a\n", 0},
+    {{"format"}, "<p>a\n<!--c-->", "<p>a\n<!--c-->\n", 0},
+    {{"format"}, "<p>\n", "<p>\n", 0},
+    {{"format"}, "<p>", "<p/>\n", 0},
     {{"format", "--xml"}, "<a><b>x</a>y<c>", "<a><b>x</b>y<c/></a>\n", 0},
     {{"format", "--allow", "b,i"},
      "<b>x</b><script>y</script>",
@@ -89,7 +97,7 @@ const OutputCase outputCases[] = {
     {{"format", "--ignore-blank-text"}, "<ul>\n  <li>x\n</ul>", "<ul><li>x\n</ul>\n", 0},
     {{"format", "--ignore-text"}, "<p>a<b>x</b><!--c-->", "<p/><b/><!--c-->\n", 0},
     {{"format", "--ignore-elements"}, "<p>a <b>x</b><!--c--></p>", "a x<!--c-->\n", 0},
-    {{"format"}, "plain text", "", 0},
+    {{"format"}, "plain text", "plain text\n", 0},
     // find: every match written out, one per line; status 1 without a match.
     {{"find", "a"}, "<p><a href=1>x</a><A>y</A></p>", "<a href=\"1\">x</a>\n<A>y</A>\n", 0},
     {{"find", "div"}, "<div><div>x</div></div>", "<div><div>x</div></div>\n<div>x</div>\n", 0},
@@ -111,7 +119,7 @@ const OutputCase outputCases[] = {
     {{"--xml", "tree"},
      "<a><b>x</a>y",
      "document\n  text \"\"\n  element a\n    text \"\"\n"
-     "    element b\n      text \"x\"\n",
+     "    element b\n      text \"x\"\n    text \"y\"\n",
      0},
     {{"--ignore-text", "format", "--allow", "p"}, "<p>a<b>x", "<p/>&lt;b/&gt;\n", 0},
     {{"-0", "find", "--xml", "b"}, "<a><b>x</b>", std::string("<b>x</b>\0", 9), 0},
@@ -271,17 +279,17 @@ TEST(Tool, OutputFileReceivesEverythingOrNothing) {
     const auto written = runTool({"format", input, "-o", output});
     EXPECT_EQ(written.status, 0) << written.err;
     EXPECT_EQ(written.out, "");
-    EXPECT_EQ(readFile(output), "<p>a<p/>\n");
+    EXPECT_EQ(readFile(output), "<p>a<p>b\n");
     const auto optionFirst = runTool({"-o", output, "--xml", "format", input});
     EXPECT_EQ(optionFirst.status, 0) << optionFirst.err;
-    EXPECT_EQ(readFile(output), "<p>a<p/></p>\n");
+    EXPECT_EQ(readFile(output), "<p>a<p>b</p></p>\n");
     EXPECT_EQ(runTool({"--output=" + output, "format", input}).status, 0);
-    EXPECT_EQ(readFile(output), "<p>a<p/>\n");
+    EXPECT_EQ(readFile(output), "<p>a<p>b\n");
 
     // A failing run leaves the earlier output as it was and no temporary file behind.
     const auto failed = runTool({"format", scratch.path("missing.html"), "--output", output});
     EXPECT_EQ(failed.status, 2);
-    EXPECT_EQ(readFile(output), "<p>a<p/>\n");
+    EXPECT_EQ(readFile(output), "<p>a<p>b\n");
     EXPECT_EQ(scratch.names(), (std::vector<std::string>{"in.html", "out.html"}));
 
     // find without a match still writes its (empty) output.
