@@ -34,8 +34,12 @@ py::object wrap(const std::shared_ptr<Tree> &tree, DomNodeRecord *record);
 void defineNodeTypes(py::module_ &module);
 py::object nodeTypeOf(int32_t type);
 
+// The text below node, decoded as its document's kind reads character references.
+py::str textOf(const Node &node);
+
 void bindParsing(py::module_ &module);
 void bindNodes(py::module_ &module);
 void bindEvents(py::module_ &module);
+void bindText(py::module_ &module);
 
 } // namespace torv::python

@@ -9,4 +9,5 @@ PYBIND11_MODULE(_torv, module) {
     torv::python::bindNodes(module);
     torv::python::bindParsing(module);
     torv::python::bindEvents(module);
+    torv::python::bindText(module);
 }

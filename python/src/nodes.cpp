@@ -45,8 +45,8 @@ py::list childrenOf(const Node &node, bool elementsOnly) {
 }
 
 // Descendants only: the library's search starts with the node itself.
-py::object findFirst(const Node &node, const std::string &name) {
-    const char *wanted = cString(name, "a name").c_str();
+py::object findFirst(const Node &node, py::handle name) {
+    const char *wanted = utf8Argument(name, "name");
     for (DomNodeRecord *child = node.record->firstChild; child != nullptr;
          child = child->nextSibling) {
         if (DomNodeRecord *found = domNodeFindNodeByName(child, wanted)) {
@@ -56,14 +56,19 @@ py::object findFirst(const Node &node, const std::string &name) {
     return py::none();
 }
 
-py::list findEvery(const Node &node, const std::string &name) {
+py::list findEvery(const Node &node, py::handle name) {
     py::list found;
-    for (torv::Node match : torv::Node(node.record).findAll(cString(name, "a name"))) {
+    for (torv::Node match : torv::Node(node.record).findAll(utf8Argument(name, "name"))) {
         if (match.raw() != node.record) {
             found.append(wrap(node.tree, match.raw()));
         }
     }
     return found;
+}
+
+[[noreturn]] void throwKeyError(py::handle name) {
+    PyErr_SetObject(PyExc_KeyError, name.ptr());
+    throw py::error_already_set();
 }
 
 struct FreeString {
@@ -82,16 +87,16 @@ py::object serialized(const Node &node, Make make) {
     return make(text, static_cast<size_t>(length));
 }
 
-py::object attribute(const Node &node, const std::string &name, py::object fallback) {
-    const char *value = domElementGetAttribute(node.record, cString(name, "a name").c_str());
+py::object attribute(const Node &node, py::handle name, py::object fallback) {
+    const char *value = domElementGetAttribute(node.record, utf8Argument(name, "name"));
     return value != nullptr ? py::object(decoded(value)) : fallback;
 }
 
-void setAttribute(const Node &node, const std::string &name, py::handle value) {
+void setAttribute(const Node &node, py::handle name, py::handle value) {
     if (!isElement(node.record)) {
         throw py::type_error("only elements have attributes to set");
     }
-    const char *key = cString(name, "a name").c_str();
+    const char *key = utf8Argument(name, "name");
     TypedValue typed(value);
     typed.storeWith(
         [&](uint32_t code, const void *data, uint32_t size) {
@@ -266,6 +271,11 @@ void bindNodes(py::module_ &module) {
             },
             "The node and its subtree written out as markup (str). Nothing is escaped or "
             "indented; elements without children are written <br/>.")
+        .def_property_readonly(
+            "text", &textOf,
+            "The text below this node (the node itself for a text node), joined in document "
+            "order, with character references decoded (HTML or XML rules, as the document was "
+            "parsed). Comments and attributes are left out; script and style text is not.")
         .def(
             "to_bytes",
             [](const Node &n) {
@@ -283,16 +293,16 @@ void bindNodes(py::module_ &module) {
              "(base64). A replaced attribute keeps its place and the case of its name.")
         .def(
             "unset",
-            [](const Node &n, const std::string &name) {
-                domElementUnsetAttribute(n.record, cString(name, "a name").c_str());
+            [](const Node &n, py::handle name) {
+                domElementUnsetAttribute(n.record, utf8Argument(name, "name"));
             },
             py::arg("name"), "unset(name)\n--\n\nRemoves the attribute called name, if present.")
         .def(
             "__getitem__",
-            [](const Node &n, const std::string &name) {
+            [](const Node &n, py::handle name) {
                 py::object value = attribute(n, name, py::none());
                 if (value.is_none()) {
-                    throw py::key_error(name);
+                    throwKeyError(name);
                 }
                 return value;
             },
@@ -300,10 +310,10 @@ void bindNodes(py::module_ &module) {
         .def("__setitem__", &setAttribute, py::arg("name"), py::arg("value"))
         .def(
             "__delitem__",
-            [](const Node &n, const std::string &name) {
-                const char *key = cString(name, "a name").c_str();
+            [](const Node &n, py::handle name) {
+                const char *key = utf8Argument(name, "name");
                 if (domElementGetAttribute(n.record, key) == nullptr) {
-                    throw py::key_error(name);
+                    throwKeyError(name);
                 }
                 domElementUnsetAttribute(n.record, key);
             },
@@ -311,9 +321,8 @@ void bindNodes(py::module_ &module) {
         .def("_attribute_names", &attributeNames)
         .def(
             "attr_as",
-            [](const Node &n, py::handle type, const std::string &name, py::object fallback) {
-                const char *text =
-                    domElementGetAttribute(n.record, cString(name, "a name").c_str());
+            [](const Node &n, py::handle type, py::handle name, py::object fallback) {
+                const char *text = domElementGetAttribute(n.record, utf8Argument(name, "name"));
                 return text != nullptr ? readTyped(type, text) : fallback;
             },
             py::arg("type"), py::arg("name"), py::arg("default") = py::none(),

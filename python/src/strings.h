@@ -39,4 +39,22 @@ inline const std::string &cString(const std::string &text, const char *what) {
     return text;
 }
 
+// The UTF-8 form of a str argument, cached inside the str object, so valid while the caller holds
+// it: no copy for the names of lookups. TypeError for anything but str, ValueError for a NUL.
+inline const char *utf8Argument(py::handle text, const char *what) {
+    if (!PyUnicode_Check(text.ptr())) {
+        throw py::type_error(std::string(what) + " must be str, not " +
+                             Py_TYPE(text.ptr())->tp_name);
+    }
+    Py_ssize_t length = 0;
+    const char *bytes = PyUnicode_AsUTF8AndSize(text.ptr(), &length);
+    if (bytes == nullptr) {
+        throw py::error_already_set();
+    }
+    if (std::strlen(bytes) != static_cast<size_t>(length)) {
+        throw py::value_error(std::string(what) + " must not contain a NUL character");
+    }
+    return bytes;
+}
+
 } // namespace torv::python
