@@ -5,19 +5,8 @@
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/../.."
 
-packages=(g++ python3-dev python3-venv python3-pip python3-setuptools python3-wheel
-  python3-pybind11 python3-pytest python3-distributed)
-missing=()
-for package in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" ||
-    missing+=("$package")
-done
-if ((${#missing[@]})); then
-  echo "installing ${missing[*]}"
-  export DEBIAN_FRONTEND=noninteractive
-  apt-get update -qq
-  apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
-fi
+python/require_debian_packages.sh g++ python3-dev python3-venv python3-pip python3-setuptools \
+  python3-wheel python3-pybind11 python3-pytest python3-distributed
 
 venv=build/python-venv
 rm -rf "$venv"
