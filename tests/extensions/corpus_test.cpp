@@ -66,7 +66,7 @@ std::vector<std::string> flatten(const DomNodeRecord *document, bool mergeTexts)
 TEST(Corpus, EveryFileParsesWithBothBuilders) {
     auto files = torv_test::corpusFiles();
     if (files.empty()) {
-        GTEST_SKIP() << "no corpus beside the checkout";
+        GTEST_SKIP() << torv_test::corpusSkipReason();
     }
     for (const auto &file : files) {
         for (int32_t type : {TORV_EXTENSION_XML, TORV_EXTENSION_HTML}) {
@@ -83,7 +83,7 @@ TEST(Corpus, EveryFileParsesWithBothBuilders) {
 TEST(Corpus, XmlTreesWrittenOutParseToTheSameTree) {
     auto files = torv_test::corpusFiles(".xml");
     if (files.empty()) {
-        GTEST_SKIP() << "no XML files in the corpus";
+        GTEST_SKIP() << torv_test::corpusSkipReason(".xml");
     }
     for (const auto &file : files) {
         BuilderParser first(TORV_EXTENSION_XML);

@@ -215,7 +215,7 @@ TEST(ChunkSplit, RandomByteRuns) {
 TEST(ChunkSplit, CorpusFiles) {
     const std::vector<std::string> files = torv_test::corpusFiles();
     if (files.empty()) {
-        GTEST_SKIP() << "no corpus";
+        GTEST_SKIP() << torv_test::corpusSkipReason();
     }
     std::mt19937 random(7);
     for (const std::string &file : files) {
@@ -230,7 +230,7 @@ TEST(ChunkSplit, CorpusFiles) {
 TEST(ChunkSplit, CorpusFilesFastAsInterpreter) {
     const std::vector<std::string> files = torv_test::corpusFiles();
     if (files.empty()) {
-        GTEST_SKIP() << "no corpus";
+        GTEST_SKIP() << torv_test::corpusSkipReason();
     }
     std::mt19937 random(5);
     for (const std::string &file : files) {

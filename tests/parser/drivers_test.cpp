@@ -114,7 +114,7 @@ TEST(Drivers, MissingFileChangesNothing) {
 TEST(Drivers, CorpusFilesParseAlikeFromFileAndMemory) {
     const std::vector<std::string> files = torv_test::corpusFiles();
     if (files.empty()) {
-        GTEST_SKIP() << "no corpus";
+        GTEST_SKIP() << torv_test::corpusSkipReason();
     }
     for (const std::string &path : files) {
         const std::string bytes = torv_test::readFile(path);

@@ -31,6 +31,11 @@ std::vector<std::string> corpusFiles(const std::string &suffix) {
     return matching;
 }
 
+std::string corpusSkipReason(const std::string &suffix) {
+    return "no " + (suffix.empty() ? std::string("corpus") : suffix) + " files in " +
+           TORV_CORPUS_DIR + " (configure with -DTORV_CORPUS_DIR=DIR to read them elsewhere)";
+}
+
 std::string readFile(const std::string &path) {
     std::ifstream in(path, std::ios::binary);
     EXPECT_TRUE(in.good()) << "cannot read " << path;

@@ -15,7 +15,7 @@ using torv_tool_test::runTool;
 TEST(ToolCorpus, EveryCommandTakesEveryFile) {
     const auto files = torv_test::corpusFiles();
     if (files.empty()) {
-        GTEST_SKIP() << "corpus absent";
+        GTEST_SKIP() << torv_test::corpusSkipReason();
     }
     for (const std::string &file : files) {
         const bool xml = file.size() > 4 && file.compare(file.size() - 4, 4, ".xml") == 0;
