@@ -111,19 +111,26 @@ const char *readNumeric(OutputBuffer &out, const char *at, const char *end, Deco
 }
 
 // The longest name in the table that the letters and digits after "&" spell: the whole run with
-// its ";", or failing that one of the legacy names without ";" that starts the run.
+// its ";", or failing that one of the legacy names without ";" that starts the run. The run is
+// hashed as it is read, its first few prefixes kept for the legacy names.
 const char *readHtmlNamed(OutputBuffer &out, const char *at, const char *end, bool attribute) {
     const char *name = at + 1;
     const char *limit = end - name > static_cast<ptrdiff_t>(kLongestReferenceName)
                             ? name + kLongestReferenceName
                             : end;
+    uint32_t prefixHash[kLongestLegacyName + 1];
+    uint32_t hash = kNameHashStart;
     const char *run = name;
     while (run < limit && isAlphanumeric(*run)) {
+        hash = nameHashStep(hash, *run);
         ++run;
+        if (run - name <= static_cast<ptrdiff_t>(kLongestLegacyName)) {
+            prefixHash[run - name] = hash;
+        }
     }
     const size_t runLength = static_cast<size_t>(run - name);
     if (run < end && *run == ';') {
-        const Replacement whole = findNamedReference(name, runLength + 1);
+        const Replacement whole = findNamedReference(name, runLength + 1, nameHashStep(hash, ';'));
         if (whole.bytes != nullptr) {
             out.append(whole.bytes, whole.length);
             return run + 1;
@@ -131,7 +138,7 @@ const char *readHtmlNamed(OutputBuffer &out, const char *at, const char *end, bo
     }
     size_t length = runLength < kLongestLegacyName ? runLength : kLongestLegacyName;
     for (; length >= kShortestLegacyName; --length) {
-        const Replacement legacy = findNamedReference(name, length);
+        const Replacement legacy = findNamedReference(name, length, prefixHash[length]);
         if (legacy.bytes == nullptr) {
             continue;
         }

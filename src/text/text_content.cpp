@@ -32,25 +32,12 @@ bool holdsText(const DomNodeRecord *node) {
     return node->nodeType == DOM_NODE_TYPE_TEXT && node->nodeValue != nullptr;
 }
 
-// The bytes of text below root, which decoding changes little: the first guess at the size.
-size_t rawLength(const DomNodeRecord *root) {
-    size_t total = 0;
-    for (const DomNodeRecord *node = root; node != nullptr; node = nextInSubtree(node, root)) {
-        if (holdsText(node)) {
-            const size_t length = strlen(node->nodeValue);
-            total = length <= SIZE_MAX - total ? total + length : SIZE_MAX;
-        }
-    }
-    return total;
-}
-
 } // namespace
 
 extern "C" char *torvTextContent(const DomNodeRecord *root, int32_t mode, size_t *length) {
     OutputBuffer out;
     if (root != nullptr) {
         const Decoding decoding = torv::text::decodingOf(mode);
-        out.reserve(rawLength(root));
         for (const DomNodeRecord *node = root; node != nullptr && out.ok();
              node = nextInSubtree(node, root)) {
             if (holdsText(node)) {
