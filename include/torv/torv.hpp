@@ -42,6 +42,7 @@
 #include <system_error>
 #include <torv/dom.h>
 #include <torv/parser.h>
+#include <torv/text.h>
 #include <torv/variant.h>
 #include <tuple>
 #include <type_traits>
@@ -435,6 +436,7 @@ inline bool writeThroughCookie(DomNodeRecord *, std::ostream &) {
 
 class NodeList;
 class OwnedNode;
+enum class ReferenceRules : int32_t; // the text section below
 
 /* A borrowed handle to one node of a tree; cheap to copy. A default Node is null: every query
  * on it gives an empty answer (NodeType::none, "", no children, nullopt) and every edit does
@@ -513,6 +515,14 @@ class Node {
     }
     /* Every such node, in document order. Throws std::bad_alloc when memory runs short. */
     NodeList findAll(CString name) const;
+
+    /* The text of the text nodes below this one (itself included) in document order, comments
+     * and attributes left out, with character references decoded: by HTML's rules, or by the
+     * rules given (ReferenceRules::xml for an XML tree). rawText() keeps them as stored. "" for
+     * a null Node; any depth works. Throws std::bad_alloc when memory runs short. */
+    std::string text() const;
+    std::string text(ReferenceRules rules) const;
+    std::string rawText() const;
 
     /* The value read as T (int32_t, uint32_t, int16_t, uint16_t, float, double, char,
      * std::string, std::string_view borrowed from the node, or Bytes from base64); nullopt when
@@ -1412,6 +1422,80 @@ class Parser {
     TorvParserRecord *record_ = nullptr;
     std::unique_ptr<State> state_;
 };
+
+/* ---- Text and character references: decoding, escaping, Node::text. ----------------------- */
+
+/* How character references are read (see torv/text.h): HTML text, HTML attribute values (where
+ * "&copy=" and "&copyx" stay as they are), or XML's five names and numeric references. */
+enum class ReferenceRules : int32_t {
+    html = TORV_TEXT_HTML,
+    htmlAttribute = TORV_TEXT_HTML_ATTRIBUTE,
+    xml = TORV_TEXT_XML,
+};
+
+namespace detail {
+
+/* A string from the text functions, freed once copied; null means memory ran short. */
+inline std::string takeText(char *text, size_t length) {
+    if (text == nullptr) {
+        throw std::bad_alloc();
+    }
+    std::string copy;
+    try {
+        copy.assign(text, length);
+    } catch (...) {
+        std::free(text);
+        throw;
+    }
+    std::free(text);
+    return copy;
+}
+
+inline std::string textContent(DomNodeRecord *node, int32_t mode) {
+    size_t length = 0;
+    char *text = torvTextContent(node, mode, &length);
+    return takeText(text, length);
+}
+
+} // namespace detail
+
+/* The text with its character references decoded into UTF-8; anything that is no reference
+ * stays as it is. Throws std::bad_alloc when memory runs short. */
+inline std::string decodeReferences(std::string_view text,
+                                    ReferenceRules rules = ReferenceRules::html) {
+    size_t length = 0;
+    char *decoded = torvTextDecode(text.data(), text.size(), static_cast<int32_t>(rules), &length);
+    return detail::takeText(decoded, length);
+}
+
+/* Text of your own made safe for a text node ("&", "<" and ">" as references) or for an
+ * attribute value (also '"'). The serializer writes values as they are, so store the escaped
+ * form, and decodeReferences (with the matching rules) reads a parsed copy back as the original:
+ *
+ *   node.append(torv::createText(torv::escapeText("fish & chips")));
+ *   element.setAttribute("title", torv::escapeAttribute("say \"hi\""));
+ *
+ * Throws std::bad_alloc when memory runs short. */
+inline std::string escapeText(std::string_view text) {
+    size_t length = 0;
+    char *escaped = torvTextEscape(text.data(), text.size(), &length);
+    return detail::takeText(escaped, length);
+}
+inline std::string escapeAttribute(std::string_view value) {
+    size_t length = 0;
+    char *escaped = torvTextEscapeAttribute(value.data(), value.size(), &length);
+    return detail::takeText(escaped, length);
+}
+
+inline std::string Node::text() const {
+    return detail::textContent(record_, TORV_TEXT_HTML);
+}
+inline std::string Node::text(ReferenceRules rules) const {
+    return detail::textContent(record_, static_cast<int32_t>(rules));
+}
+inline std::string Node::rawText() const {
+    return detail::textContent(record_, TORV_TEXT_RAW);
+}
 
 } // namespace torv
 

@@ -51,6 +51,16 @@ TEST(CppAllocationFailure, SearchAndTypedReadsThrowBadAlloc) {
 }
 
 // The string may be cut where memory ran out, as the C serializer leaves it; it never leaks.
+TEST(CppAllocationFailure, TextAndReferenceFunctionsThrowBadAlloc) {
+    torv::Parser parser;
+    const torv::Node document = parser.parse("<b>fish &amp; chips</b><i>&lt;3</i>");
+    failEachAllocation([&] { EXPECT_EQ(document.text(), "fish & chips<3"); });
+    failEachAllocation([&] { EXPECT_EQ(document.rawText(), "fish &amp; chips&lt;3"); });
+    failEachAllocation([] { EXPECT_EQ(torv::decodeReferences("&eacute;"), "\u00e9"); });
+    failEachAllocation([] { EXPECT_EQ(torv::escapeText("a<b"), "a&lt;b"); });
+    failEachAllocation([] { EXPECT_EQ(torv::escapeAttribute("\""), "&quot;"); });
+}
+
 TEST(CppAllocationFailure, SerializeThrowsOrGivesAString) {
     torv::Parser parser;
     const torv::Node document = parser.parse("<div><a href=1>x</a><b>y</b></div>");
