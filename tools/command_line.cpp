@@ -8,12 +8,13 @@ namespace torv_tool {
 
 namespace {
 
-constexpr std::array<std::pair<std::string_view, Command>, 5> kCommands{{
+constexpr std::array<std::pair<std::string_view, Command>, 6> kCommands{{
     {"tree", Command::tree},
     {"events", Command::events},
     {"format", Command::format},
     {"find", Command::find},
     {"stats", Command::stats},
+    {"text", Command::text},
 }};
 
 std::optional<Command> commandNamed(std::string_view name) {

@@ -9,7 +9,7 @@
 
 namespace torv_tool {
 
-enum class Command { tree, events, format, find, stats };
+enum class Command { tree, events, format, find, stats, text };
 
 // A problem with the arguments: reported in one line, exit status 2.
 class UsageError : public std::runtime_error {

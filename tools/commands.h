@@ -13,5 +13,6 @@ int runEvents(const Request &request, InputSource &input, std::FILE *out);
 int runFormat(const Request &request, InputSource &input, std::FILE *out);
 int runFind(const Request &request, InputSource &input, std::FILE *out);
 int runStats(const Request &request, InputSource &input, std::FILE *out);
+int runText(const Request &request, InputSource &input, std::FILE *out);
 
 } // namespace torv_tool

@@ -5,7 +5,7 @@ namespace torv_tool {
 namespace {
 
 constexpr const char *kToolHelp = R"(Usage: torv COMMAND [OPTIONS] [FILE]
-Read HTML or XML markup and show its tree, its events or its markup written back out.
+Read HTML or XML markup and show its tree, its events, its text or its markup written back out.
 
 Commands:
   tree    the document tree, one node per line
@@ -13,6 +13,7 @@ Commands:
   format  the document written back out as markup
   find    every node of a name, written out as markup
   stats   sizes and counts of the document and the parse time
+  text    the document's text, character references decoded
 
 FILE is read whole, of any size; without FILE, or when it is -, standard input is read.
 Output goes to standard output, or with -o FILE to that file, which is replaced only when
@@ -101,6 +102,21 @@ Options:
   -o FILE        write to FILE instead of standard output
 )";
 
+constexpr const char *kTextHelp = R"(Usage: torv text [--html|--xml] [-o FILE] [FILE]
+Write the text of the document: every text node in document order, comments and attributes
+left out, with character references decoded into UTF-8 and a line break at the end unless the
+text ends with one. HTML decodes its 2231 named references (the legacy ones such as &amp and
+&copy also without ";") and numeric ones; XML knows only &lt; &gt; &amp; &apos; &quot; and
+numeric references. Anything that is no reference stays as it is. Elements add no blanks, so
+the text of <p>a</p><p>b</p> is "ab"; the text inside script and style counts like any other,
+since the parser reads those elements as it reads the rest.
+
+Options:
+  --html         build with the HTML builder and decode by HTML's rules (the default)
+  --xml          build with the XML builder and decode by XML's rules
+  -o FILE        write to FILE instead of standard output
+)";
+
 } // namespace
 
 const char *helpText(std::optional<Command> command) {
@@ -118,6 +134,8 @@ const char *helpText(std::optional<Command> command) {
             return kFindHelp;
         case Command::stats:
             return kStatsHelp;
+        case Command::text:
+            return kTextHelp;
     }
     return kToolHelp;
 }

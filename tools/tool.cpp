@@ -34,6 +34,8 @@ int runCommand(const Request &request, InputSource &input, std::FILE *out) {
             return runFind(request, input, out);
         case Command::stats:
             return runStats(request, input, out);
+        case Command::text:
+            return runText(request, input, out);
     }
     return kTrouble;
 }

@@ -22,7 +22,8 @@ TEST(ToolCorpus, EveryCommandTakesEveryFile) {
         const std::string mode = xml ? "--xml" : "--html";
         for (const std::vector<std::string> &args : {std::vector<std::string>{"tree", mode, file},
                                                      {"stats", mode, file},
-                                                     {"events", mode, file}}) {
+                                                     {"events", mode, file},
+                                                     {"text", mode, file}}) {
             const auto run = runTool(args);
             EXPECT_EQ(run.status, 0) << args[0] << " " << file << ": " << run.err;
             EXPECT_FALSE(run.out.empty()) << args[0] << " " << file;

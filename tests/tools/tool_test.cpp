@@ -115,6 +115,14 @@ const OutputCase outputCases[] = {
      std::string("<p>a\nb</p>\0<p t=\"\r\\\">c\\n</p>\0", 29),
      0},
     {{"find", "--null", "#text"}, "<a>x\n<b>", std::string("\0x\n\0", 4), 0},
+    // text: the text nodes joined, references decoded by the builder's rules, a line break added.
+    {{"text"},
+     "<h1>Fish &amp; chips</h1><!--c--><p title=\"&lt;\">caf&eacute; &copy 2024</p>",
+     "Fish & chipscaf\u00e9 \u00a9 2024\n",
+     0},
+    {{"text", "--xml"}, "<r>&lt;&eacute;&#65;<a>b\n</a></r>", "<&eacute;Ab\n", 0},
+    {{"text"}, "<br/><!--only a comment-->", "", 0},
+    {{"text", "--ignore-text"}, "<p>x", "", 2}, // text has no builder options
     // Options stand before or after the command, and before or after its arguments.
     {{"--xml", "tree"},
      "<a><b>x</a>y",
@@ -195,7 +203,7 @@ TEST(Tool, HelpForTheToolAndEachCommand) {
     EXPECT_EQ(tool.status, 0);
     EXPECT_EQ(tool.out.rfind("Usage: torv COMMAND", 0), 0u) << tool.out;
     EXPECT_EQ(runTool({"help"}).out, tool.out);
-    for (const std::string command : {"tree", "events", "format", "find", "stats"}) {
+    for (const std::string command : {"tree", "events", "format", "find", "stats", "text"}) {
         const auto run = runTool({command, "x.html", "--help"});
         EXPECT_EQ(run.status, 0) << command;
         EXPECT_EQ(run.out.rfind("Usage: torv " + command, 0), 0u) << run.out;
