@@ -59,3 +59,17 @@ def test_an_exhausted_stream_stays_exhausted():
     assert list(stream) == []
     with pytest.raises(StopIteration):
         next(stream)
+
+
+@pytest.mark.parametrize(
+    "markup, last",
+    [
+        ("<a>x</a>tail", ("text", None, "tail")),
+        ("just text", ("text", None, "just text")),
+        ("<b>" * 30000 + "end", ("text", None, "end")),  # the tail is in the last scanned piece
+        ("<a>x</a>", ("end", "a", None)),
+    ],
+    ids=["after-a-tag", "no-tag", "after-many-pieces", "none"],
+)
+def test_text_after_the_last_tag_is_delivered(markup, last):
+    assert list(torv.events(markup))[-1] == last

@@ -159,3 +159,20 @@ def test_a_file_without_read_permission_raises_permission_error(tmp_path):
 def test_a_path_of_the_wrong_type_raises_type_error():
     with pytest.raises(TypeError):
         torv.parse_html_file(3)
+
+
+@pytest.mark.parametrize(
+    "parse, markup, written",
+    [
+        (torv.parse_html, "<p>a<b>x</b>tail", "<p>a<b>x</b>tail"),
+        (torv.parse_html, "only text", "only text"),
+        (torv.parse_xml, "<r/>tail", "<r/>tail"),
+    ],
+    ids=["html", "html-no-tag", "xml"],
+)
+def test_text_after_the_last_tag_reaches_the_tree(parse, markup, written, tmp_path):
+    assert parse(markup).html == written
+    path = tmp_path / "page"
+    path.write_text(markup)
+    file_parse = torv.parse_html_file if parse is torv.parse_html else torv.parse_xml_file
+    assert file_parse(path).html == written
