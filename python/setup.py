@@ -56,6 +56,7 @@ setup(
     license="see the torv repository",
     python_requires=">=3.9",
     packages=["torv"],
+    package_data={"torv": ["py.typed", "__init__.pyi"]},
     ext_modules=[extension],
     cmdclass={"build_ext": build_ext},
     zip_safe=False,
