@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -52,7 +53,7 @@ struct EventBuffer {
 
 class Events {
   public:
-    explicit Events(py::handle data) : input_(data, "events") {}
+    explicit Events(py::handle data) { input_.emplace(data, "events"); }
 
     py::object next() {
         if (busy_) {
@@ -74,7 +75,7 @@ class Events {
         index_ = 0;
         try {
             py::gil_scoped_release released;
-            const std::string_view bytes = input_.bytes();
+            const std::string_view bytes = input_->bytes();
             if (!started_) {
                 parser_.begin(buffer_);
                 started_ = true;
@@ -89,9 +90,13 @@ class Events {
         } catch (...) {
             busy_ = false;
             finished_ = true;
+            input_.reset();
             throw;
         }
         busy_ = false;
+        if (finished_) {
+            input_.reset(); // a bytearray given in can be resized again
+        }
     }
 
     py::object tupleOf(const EventBuffer::Event &event) const {
@@ -113,7 +118,7 @@ class Events {
         return py::make_tuple(py::reinterpret_steal<py::str>(kind), name, value);
     }
 
-    Input input_;
+    std::optional<Input> input_;
     Parser parser_{Mode::events};
     EventBuffer buffer_;
     size_t index_ = 0;

@@ -73,3 +73,15 @@ def test_an_exhausted_stream_stays_exhausted():
 )
 def test_text_after_the_last_tag_is_delivered(markup, last):
     assert list(torv.events(markup))[-1] == last
+
+
+def test_a_bytearray_is_held_unresizable_only_until_its_stream_ends():
+    data = bytearray(b"<a>x</a>" * 20000)
+    stream = torv.events(data)
+    next(stream)
+    with pytest.raises(BufferError):
+        data.extend(b"<b>")  # the stream reads it in place
+    for _ in stream:
+        pass
+    data.extend(b"<b>")
+    assert data.endswith(b"</a><b>")
