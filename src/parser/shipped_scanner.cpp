@@ -4,6 +4,7 @@
 #include "inline_always.h"
 #include "rule_interpreter.h"
 #include "shipped_grammar.h"
+#include "simd_level.h"
 #include "stop_finder.h"
 #include "text_block.h"
 #include "tracked_names.h"
@@ -175,7 +176,9 @@ TORV_INLINE_ALWAYS char *orNoText(char *text) {
 }
 
 // What the scan keeps from one byte to the next. It never leaves the scanning function (the slow
-// paths take and give values), so its fields can live in registers.
+// paths take and give values), so its fields can live in registers. Blocks: the byte compares
+// that find stop bytes (block_compare.h).
+template <typename Blocks>
 struct Scan {
     TorvParserRecord *parser;
     const uint8_t *begin;
@@ -382,7 +385,8 @@ struct Scan {
         const uint32_t mode = State::stopModeOf(flags);
         const uint8_t *found = end;
         (void)((mode == Modes
-                    ? (found = findStop<StopsOf<State, Modes>, State::kStopsAtOnce>(at, end, begin),
+                    ? (found = findStop<StopsOf<State, Modes>, Blocks, State::kStopsAtOnce>(at, end,
+                                                                                            begin),
                        true)
                     : false) ||
                ...);
@@ -609,9 +613,12 @@ bool scansAsShipped(const TorvParserRecord &parser) {
     return true;
 }
 
-void scanAsShipped(TorvParserRecord *parser, const char *chunk, uint32_t count) {
+namespace {
+
+template <typename Blocks>
+TORV_INLINE_ALWAYS void scanWith(TorvParserRecord *parser, const char *chunk, uint32_t count) {
     const uint8_t *const begin = reinterpret_cast<const uint8_t *>(chunk);
-    Scan scan{};
+    Scan<Blocks> scan{};
     scan.parser = parser;
     scan.begin = begin;
     scan.end = begin + count;
@@ -625,18 +632,61 @@ void scanAsShipped(TorvParserRecord *parser, const char *chunk, uint32_t count) 
     while (!scan.chunkEnded && !scan.handedOver) {
         switch (scan.hooks.divert) {
             case Divert::kDispatcher:
-                scan.run<Divert::kDispatcher>(at);
+                scan.template run<Divert::kDispatcher>(at);
                 break;
             case Divert::kHtmlBuilder:
-                scan.run<Divert::kHtmlBuilder>(at);
+                scan.template run<Divert::kHtmlBuilder>(at);
                 break;
             default:
-                scan.run<Divert::kOther>(at);
+                scan.template run<Divert::kOther>(at);
                 break;
         }
     }
     if (scan.chunkEnded) {
         scan.finish();
+    }
+}
+
+// One scanner per width of byte compares, each compiled for its instruction set.
+TORV_INLINE_NEVER void scanScalar(TorvParserRecord *parser, const char *chunk, uint32_t count) {
+    scanWith<ScalarBlocks>(parser, chunk, count);
+}
+
+#if TORV_HAS_SSE2
+TORV_INLINE_NEVER TORV_FLATTEN void scanSse2(TorvParserRecord *parser, const char *chunk,
+                                             uint32_t count) {
+    scanWith<Sse2Blocks>(parser, chunk, count);
+}
+#endif
+
+#if TORV_X86_TARGETS
+TORV_INLINE_NEVER TORV_SCAN_TARGET_AVX2 TORV_FLATTEN void
+scanAvx2(TorvParserRecord *parser, const char *chunk, uint32_t count) {
+    scanWith<Avx2Blocks>(parser, chunk, count);
+}
+
+TORV_INLINE_NEVER TORV_SCAN_TARGET_AVX512 TORV_FLATTEN void
+scanAvx512(TorvParserRecord *parser, const char *chunk, uint32_t count) {
+    scanWith<Avx512Blocks>(parser, chunk, count);
+}
+#endif
+
+} // namespace
+
+void scanAsShipped(TorvParserRecord *parser, const char *chunk, uint32_t count) {
+    switch (simdLevel()) {
+#if TORV_X86_TARGETS
+        case SimdLevel::kAvx512:
+            return scanAvx512(parser, chunk, count);
+        case SimdLevel::kAvx2:
+            return scanAvx2(parser, chunk, count);
+#endif
+#if TORV_HAS_SSE2
+        case SimdLevel::kSse2:
+            return scanSse2(parser, chunk, count);
+#endif
+        default:
+            return scanScalar(parser, chunk, count);
     }
 }
 
