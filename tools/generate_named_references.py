@@ -9,8 +9,8 @@ holds what JSON gives (0), differs (1), or JSON is missing (77, which the tests 
 
 Each name is stored followed by its UTF-8 replacement in one block of bytes, and a record holds
 where the name starts and the two lengths. The records are found through an open-addressing hash
-table: FNV-1a over the name's bytes from a seed, then the following slots in turn until an empty
-one. The seed is the one, of the first few hundred, that keeps the longest search shortest (and
+table: FNV-1a from a seed over the name's first eight bytes, its length and its last byte picks
+the first slot, then the following slots are tried in turn until an empty one. The seed is the one, of the first few hundred, that keeps the longest search shortest (and
 then the sum of all searches); the decoder hashes with the same function while it reads a name.
 """
 
@@ -26,12 +26,20 @@ SLOT_COUNT = 4096  # a power of two, near twice the number of names
 SEEDS_TRIED = 300
 
 
-def fnv1a(data, seed):
-    """The decoder's hash: FNV-1a whose offset basis is mixed with the seed."""
+HASHED_BYTES = 8  # of a name's start; its length and last byte are hashed as well
+
+
+def fnv1a_step(value, byte):
+    return ((value ^ byte) * 16777619) & 0xFFFFFFFF
+
+
+def name_hash(name, seed):
+    """The decoder's hash: FNV-1a, from a basis mixed with the seed, over the name's first bytes,
+    then its length and its last byte. Long names cost no more to hash than short ones."""
     value = 2166136261 ^ seed
-    for byte in data:
-        value = ((value ^ byte) * 16777619) & 0xFFFFFFFF
-    return value
+    for byte in name[:HASHED_BYTES]:
+        value = fnv1a_step(value, byte)
+    return fnv1a_step(fnv1a_step(value, len(name)), name[-1])
 
 
 def place(names, seed):
@@ -40,7 +48,7 @@ def place(names, seed):
     longest = 0
     total = 0
     for index, name in enumerate(names):
-        slot = fnv1a(name, seed) & (SLOT_COUNT - 1)
+        slot = name_hash(name, seed) & (SLOT_COUNT - 1)
         probes = 1
         while slots[slot] != 0:
             slot = (slot + 1) & (SLOT_COUNT - 1)
@@ -126,9 +134,10 @@ def render(references):
         f"inline constexpr size_t kShortestLegacyName = {shortest_legacy};",
         f"inline constexpr size_t kLongestLegacyName = {longest_legacy};",
         "",
-        "// The hash table: FNV-1a of a name from this seed picks its first slot; each slot holds",
-        "// the index of a record plus one, or 0 when empty.",
+        "// The hash table: a name's hash from this seed (named_references.h) picks its first slot;",
+        "// each slot holds the index of a record plus one, or 0 when empty.",
         f"inline constexpr uint32_t kNamedReferenceHashSeed = {seed};",
+        f"inline constexpr size_t kHashedNameBytes = {HASHED_BYTES};",
         f"inline constexpr size_t kNamedReferenceSlotCount = {SLOT_COUNT};",
         f"inline constexpr size_t kLongestNamedReferenceSearch = {longest_search}; // slots",
         f"inline constexpr uint16_t kNamedReferenceSlots[kNamedReferenceSlotCount] = {{",

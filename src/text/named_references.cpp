@@ -1,19 +1,8 @@
 #include "named_references.h"
 
+#include <cstring>
+
 namespace torv::text {
-
-namespace {
-
-bool sameName(const char *stored, const char *name, size_t length) {
-    for (size_t i = 0; i < length; ++i) {
-        if (stored[i] != name[i]) {
-            return false;
-        }
-    }
-    return true;
-}
-
-} // namespace
 
 Replacement findNamedReference(const char *name, size_t length, uint32_t hash) {
     constexpr size_t kMask = kNamedReferenceSlotCount - 1;
@@ -25,7 +14,7 @@ Replacement findNamedReference(const char *name, size_t length, uint32_t hash) {
         }
         const NamedReferenceRecord &record = kNamedReferences[entry - 1];
         const char *stored = kNamedReferenceBytes + record.offset;
-        if (record.nameLength == length && sameName(stored, name, length)) {
+        if (record.nameLength == length && memcmp(stored, name, length) == 0) {
             return {stored + length, record.valueLength};
         }
     }

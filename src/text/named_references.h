@@ -10,11 +10,17 @@
 
 namespace torv::text {
 
-// FNV-1a from the table's seed, one byte at a time: what the generator hashed each name with.
+// The hash the generator placed each name with: FNV-1a from the table's seed over the name's
+// first kHashedNameBytes bytes, one at a time, then finished with its length and last byte.
 constexpr uint32_t kNameHashStart = 2166136261u ^ kNamedReferenceHashSeed;
 
 constexpr uint32_t nameHashStep(uint32_t hash, unsigned char byte) {
     return (hash ^ byte) * 16777619u;
+}
+
+constexpr uint32_t nameHashFinish(uint32_t hashOfFirstBytes, size_t length, char last) {
+    return nameHashStep(nameHashStep(hashOfFirstBytes, static_cast<unsigned char>(length)),
+                        static_cast<unsigned char>(last));
 }
 
 struct Replacement {
@@ -23,7 +29,7 @@ struct Replacement {
 };
 
 // The replacement of the reference whose name (without the "&", with the ";" when it has one)
-// is name[0..length) and hashes to hash. Names compare byte for byte.
+// is name[0..length) and whose hash (nameHashFinish) is hash. Names compare byte for byte.
 Replacement findNamedReference(const char *name, size_t length, uint32_t hash);
 
 } // namespace torv::text

@@ -111,26 +111,30 @@ const char *readNumeric(OutputBuffer &out, const char *at, const char *end, Deco
 }
 
 // The longest name in the table that the letters and digits after "&" spell: the whole run with
-// its ";", or failing that one of the legacy names without ";" that starts the run. The run is
-// hashed as it is read, its first few prefixes kept for the legacy names.
+// its ";", or failing that one of the legacy names without ";" that starts the run. The start of
+// the run is hashed as it is read, each prefix's hash kept for the legacy names.
 const char *readHtmlNamed(OutputBuffer &out, const char *at, const char *end, bool attribute) {
+    static_assert(kLongestLegacyName < kHashedNameBytes, "legacy names are hashed whole");
     const char *name = at + 1;
     const char *limit = end - name > static_cast<ptrdiff_t>(kLongestReferenceName)
                             ? name + kLongestReferenceName
                             : end;
-    uint32_t prefixHash[kLongestLegacyName + 1];
-    uint32_t hash = kNameHashStart;
+    uint32_t prefixHash[kHashedNameBytes + 1]; // of the run's first i bytes
+    prefixHash[0] = kNameHashStart;
     const char *run = name;
-    while (run < limit && isAlphanumeric(*run)) {
-        hash = nameHashStep(hash, *run);
-        ++run;
-        if (run - name <= static_cast<ptrdiff_t>(kLongestLegacyName)) {
-            prefixHash[run - name] = hash;
+    for (; run < limit && isAlphanumeric(*run); ++run) {
+        const auto count = static_cast<size_t>(run - name);
+        if (count < kHashedNameBytes) {
+            prefixHash[count + 1] = nameHashStep(prefixHash[count], *run);
         }
     }
     const size_t runLength = static_cast<size_t>(run - name);
     if (run < end && *run == ';') {
-        const Replacement whole = findNamedReference(name, runLength + 1, nameHashStep(hash, ';'));
+        const uint32_t start = runLength < kHashedNameBytes
+                                   ? nameHashStep(prefixHash[runLength], ';')
+                                   : prefixHash[kHashedNameBytes];
+        const Replacement whole =
+            findNamedReference(name, runLength + 1, nameHashFinish(start, runLength + 1, ';'));
         if (whole.bytes != nullptr) {
             out.append(whole.bytes, whole.length);
             return run + 1;
@@ -138,7 +142,8 @@ const char *readHtmlNamed(OutputBuffer &out, const char *at, const char *end, bo
     }
     size_t length = runLength < kLongestLegacyName ? runLength : kLongestLegacyName;
     for (; length >= kShortestLegacyName; --length) {
-        const Replacement legacy = findNamedReference(name, length, prefixHash[length]);
+        const Replacement legacy = findNamedReference(
+            name, length, nameHashFinish(prefixHash[length], length, name[length - 1]));
         if (legacy.bytes == nullptr) {
             continue;
         }
