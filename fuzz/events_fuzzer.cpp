@@ -1,9 +1,10 @@
 // Events mode: every handler and both hooks record their calls. The same input scanned as one
 // chunk, as random chunks, and as random chunks through a caller's copy of the rule tables (which
 // the scanner must treat like any foreign table) gives the same calls and leaves the same state;
-// so does a scan with one or both hooks left at their defaults, as far as the rest can see. Each
-// scan is framed as a caller feeding chunks frames it (initialize, the chunks, torvParserFinish,
-// deinitialize), and its handler calls are those of one torvParserParseString.
+// so does a scan with one or both hooks left at their defaults, as far as the rest can see, and
+// one whose parser indexes the copied rules into state rows of its own. Each scan is framed as a
+// caller feeding chunks frames it (initialize, the chunks, torvParserFinish, deinitialize), and
+// its handler calls are those of one torvParserParseString.
 //
 // Input: a byte choosing the largest chunk (1 to 128 bytes), a byte seeding the cuts, markup.
 #include "fuzz_support.h"
@@ -136,17 +137,25 @@ std::string recordState(const TorvParserRecord &parser) {
 struct CopiedTables {
     TorvRuleRow rules[25];
     TorvStateRow states[6];
+    TorvStateRow shipped[6];
 
     CopiedTables() {
         std::memcpy(rules, torvStateTableRules, sizeof rules);
         std::memcpy(states, torvStateTable, sizeof states);
+        std::memcpy(shipped, torvStateTable, sizeof shipped);
     }
 
-    void install(TorvParserRecord *parser) {
+    // With ownRows the parser keeps the shared state table, so indexing the copied rules gives
+    // it rows of its own; the shared rows must stay as shipped.
+    void install(TorvParserRecord *parser, bool ownRows) {
         parser->ruleTable = rules;
-        parser->stateTable = states;
-        parser->currentState = &states[TORV_STATE_CONTENT];
+        if (!ownRows) {
+            parser->stateTable = states;
+            parser->currentState = &states[TORV_STATE_CONTENT];
+        }
         _torvParserInitializeStateTableRules(parser);
+        FUZZ_CHECK(std::memcmp(torvStateTable, shipped, sizeof shipped) == 0);
+        FUZZ_CHECK(!ownRows || parser->stateTable != torvStateTable);
     }
 };
 
@@ -162,12 +171,12 @@ enum class Hooks { both, divertOnly, none };
 // Scans the markup in chunks cut by the generator (none when maxChunk is 0) between the two
 // framing handlers, ending the input with torvParserFinish.
 Scan scan(std::string_view markup, size_t maxChunk, unsigned seed, CopiedTables *tables,
-          Hooks hooks = Hooks::both) {
+          Hooks hooks = Hooks::both, bool ownRows = false) {
     Scan result;
     TorvParserRecord parser;
     torvParserInitialize(&parser, TORV_EXTENSION_NONE, &kRecordingHandlers, &result.log);
     if (tables != nullptr) {
-        tables->install(&parser);
+        tables->install(&parser, ownRows);
     }
     if (hooks == Hooks::both) {
         parser.onStateChange = recordStateChange;
@@ -211,6 +220,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     const Scan foreign = scan(markup, maxChunk, seed + 1, &tables);
     FUZZ_CHECK(whole.log.calls == foreign.log.calls);
     FUZZ_CHECK(whole.finalState == foreign.finalState);
+    const Scan own = scan(markup, maxChunk, seed + 3, &tables, Hooks::both, true);
+    FUZZ_CHECK(whole.log.calls == own.log.calls);
+    FUZZ_CHECK(whole.finalState == own.finalState);
 
     // With default hooks the shipped tables may take the scanner's short cuts; what the recording
     // hooks and handlers see must not change.

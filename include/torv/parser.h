@@ -102,8 +102,10 @@ typedef struct TorvStateRow {
 /*
  * The shipped grammar: six states, 25 rules. The rule index of
  * torvStateTable (firstRule, ruleCount) is filled when the library is
- * loaded, so parsers on any thread read the same values and nothing writes
- * them later. The rule table is read-only.
+ * loaded, so parsers on any thread read the same values; the library never
+ * writes it later (a parser that indexes rules of its own gets rows of its
+ * own, see _torvParserInitializeStateTableRules). The rule table is
+ * read-only.
  */
 TORV_API extern TorvStateRow torvStateTable[6];
 TORV_API extern const TorvRuleRow torvStateTableRules[25];
@@ -187,9 +189,11 @@ TORV_API TorvParserRecord *torvParserNew(void);
 TORV_API int32_t torvParserInitialize(TorvParserRecord *parser, int32_t extensionType,
                                       const TorvHandlerSet *handlers, void *userContext);
 
-/* Destroys the extension by type (with its document); releases the record
- * itself when freeRecord is non-zero (it must come from torvParserNew). A kept
- * record must be initialised again before further use. */
+/* Destroys the extension by type (with its document) and the state rows the
+ * parser was given by _torvParserInitializeStateTableRules (a kept record then
+ * points to torvStateTable again); releases the record itself when freeRecord
+ * is non-zero (it must come from torvParserNew). A kept record must be
+ * initialised again before further use. */
 TORV_API void torvParserDestroy(TorvParserRecord *parser, uint8_t freeRecord);
 
 /* Forwards a parameter to the extension's setParam; nothing without one. */
@@ -206,7 +210,18 @@ TORV_API void torvParserExtensionGetParam(TorvParserRecord *parser, int32_t para
 TORV_API void _torvParserInitializeStateTable(TorvParserRecord *parser);
 
 /* The rule index step alone: groups the record's ruleTable rows by state and
- * writes firstRule and ruleCount into the record's stateTable rows. */
+ * writes firstRule and ruleCount into the record's stateTable rows. The
+ * shared torvStateTable is never written, since every parser reads it: when
+ * stateTable is torvStateTable and the rules give another index, the parser
+ * gets six state rows of its own that receive the index and become its
+ * stateTable (currentState moves to its row among them). A builder keeps them
+ * in its hidden state; a parser without extension keeps them in its
+ * extension field (extension then equals stateTable). Indexing again writes
+ * into them; torvParserDestroy releases them. When they cannot be had (memory
+ * is short, or a parser without extension already uses its extension field),
+ * nothing changes: the parser keeps torvStateTable and the shipped grammar.
+ * Initialising the record anew forgets them, as it forgets an extension:
+ * destroy the parser first. */
 TORV_API void _torvParserInitializeStateTableRules(TorvParserRecord *parser);
 
 /* The default state-change hook: does nothing. */

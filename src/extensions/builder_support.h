@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <torv/dom.h>
+#include <torv/parser.h>
 
 // Marks a function that must not be inlined into a hot caller.
 #if defined(__GNUC__)
@@ -34,6 +35,9 @@ struct BuilderState {
     // The XML builder's only: the tag being read makes no element (its name begins with "?"),
     // so the attributes that follow are its own and go nowhere.
     bool inInstruction;
+    // The parser's own state rows, made when it indexed a rule table of its own while it used
+    // the shared state table; null when it has none. Released with the builder.
+    TorvStateRow *ownStateRows;
 };
 
 // A builder record followed by its state, in one zeroed block.
@@ -72,6 +76,7 @@ void releaseRecordWithState(Record *record) {
     BuilderState *state = stateOf(record);
     releaseIndexes(state);
     dom::releaseArena(&state->arena);
+    free(state->ownStateRows);
     free(reinterpret_cast<RecordWithState<Record> *>(record));
 }
 

@@ -1,4 +1,5 @@
 // The parser record: creation, initialisation, destruction and parameter forwarding.
+#include "own_state_rows.h"
 #include "state_tables.h"
 
 #include <cstdlib>
@@ -62,12 +63,13 @@ int32_t torvParserInitialize(TorvParserRecord *parser, int32_t extensionType,
     if (!created) {
         becomeParserWithoutExtension(parser);
     }
-    // The record now uses the shared tables, whose index was filled at load time.
-    torv::parser::restoreSharedRuleIndex();
+    // The record now uses the shared tables, whose index was filled at load time: the rule index
+    // step has nothing to write.
     return created ? 1 : 0;
 }
 
 void torvParserDestroy(TorvParserRecord *parser, uint8_t freeRecord) {
+    torv::parser::releaseOwnStateRows(parser);
     if (parser->extensionType == TORV_EXTENSION_XML) {
         torvExtensionXmlDestroy(parser, static_cast<XmlBuilderRecord *>(parser->extension));
     } else if (parser->extensionType == TORV_EXTENSION_HTML) {
@@ -104,6 +106,10 @@ void _torvParserInitializeStateTable(TorvParserRecord *parser) {
 }
 
 void _torvParserInitializeStateTableRules(TorvParserRecord *parser) {
+    if (parser->stateTable == torvStateTable) {
+        torv::parser::indexIntoOwnStateRows(parser); // the shared rows are never written
+        return;
+    }
     torv::parser::indexRulesByState(parser->ruleTable, parser->ruleCount, parser->stateTable,
                                     parser->stateCount);
 }

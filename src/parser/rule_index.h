@@ -12,14 +12,8 @@ constexpr void writeGroup(TorvStateRow *states, uint32_t stateCount, int32_t sta
     if (state < 0 || static_cast<uint32_t>(state) >= stateCount) {
         return;
     }
-    // Unchanged rows are not written: the shared rows may be read on other threads.
-    TorvStateRow &target = states[state];
-    if (target.firstRule != first) {
-        target.firstRule = first;
-    }
-    if (target.ruleCount != count) {
-        target.ruleCount = count;
-    }
+    states[state].firstRule = first;
+    states[state].ruleCount = count;
 }
 
 // The first group is state 0's from row 0 on, so a table that does not begin with state 0 (or

@@ -48,12 +48,4 @@ void indexRulesByState(const TorvRuleRow *rules, uint32_t ruleCount, TorvStateRo
     groupRules(rules, ruleCount, states, stateCount);
 }
 
-void restoreSharedRuleIndex() {
-    for (uint32_t state = 0; state < kIndexStateCount; ++state) {
-        const TorvStateRow &shipped = kShippedIndex.rows[state];
-        writeGroup(torvStateTable, kIndexStateCount, static_cast<int32_t>(state), shipped.firstRule,
-                   shipped.ruleCount);
-    }
-}
-
 } // namespace torv::parser

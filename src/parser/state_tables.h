@@ -7,13 +7,8 @@ namespace torv::parser {
 
 // Groups the rule rows by state, in table order, and writes each group's first row and size into
 // the state row of that number; a state split into two runs keeps the later one. Groups of
-// out-of-range states are skipped, and a row is written only when its values differ.
+// out-of-range states are skipped.
 void indexRulesByState(const TorvRuleRow *rules, uint32_t ruleCount, TorvStateRow *states,
                        uint32_t stateCount);
-
-// Makes the shared torvStateTable hold the index computed from torvStateTableRules when the
-// library was built. Writes only rows that differ, so parsers reading it on other threads never
-// see a write unless a caller overwrote the shared rows.
-void restoreSharedRuleIndex();
 
 } // namespace torv::parser

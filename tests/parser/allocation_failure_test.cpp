@@ -153,6 +153,32 @@ TEST(ParserAllocationFailure, PiecesOfOneChunkShareTheirBlocks) {
     }
 }
 
+// State rows of its own that cannot be allocated: the parser is left exactly as it was, on the
+// shared table and so with the shipped grammar, and the shared rows are not written.
+TEST(ParserAllocationFailure, OwnStateRowsThatCannotBeHad) {
+    TorvRuleRow rules[25];
+    std::memcpy(rules, torvStateTableRules, sizeof rules);
+    rules[0].character = '[';
+    const TorvStateRow sharedBefore = torvStateTable[TORV_STATE_CONTENT];
+    FixedLog log;
+    TorvParserRecord parser;
+    torvParserInitialize(&parser, TORV_EXTENSION_NONE, &kLoggingHandlers, &log);
+    parser.ruleTable = rules;
+    TorvParserRecord before;
+    std::memcpy(&before, &parser, sizeof parser);
+    const long liveBefore = FailingAllocator::liveBlocks();
+    FailingAllocator::failAllocation(1);
+    _torvParserInitializeStateTableRules(&parser);
+    FailingAllocator::disarm();
+    EXPECT_TRUE(FailingAllocator::failureHappened());
+    EXPECT_EQ(std::memcmp(&before, &parser, sizeof parser), 0);
+    EXPECT_EQ(torvStateTable[TORV_STATE_CONTENT].firstRule, sharedBefore.firstRule);
+    torvParserParseString(&parser, "[a>x<b>", 7);
+    EXPECT_STREQ(log.text, "text([a>x) begin(b)");
+    torvParserDestroy(&parser, 0);
+    EXPECT_EQ(FailingAllocator::liveBlocks(), liveBefore);
+}
+
 // A builder record that cannot be allocated leaves a parser without extension that parses
 // (delivering nothing) and can be destroyed.
 TEST(ParserAllocationFailure, BuilderThatCannotBeCreated) {

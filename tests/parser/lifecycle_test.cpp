@@ -141,17 +141,6 @@ TEST(ParserLifecycle, WithoutHandlersTheScannerStillRunsItsHooks) {
               recorder.lines().end());
 }
 
-TEST(ParserLifecycle, InitializeRestoresAnOverwrittenSharedIndex) {
-    const TorvStateRow saved = torvStateTable[TORV_STATE_TAG_NAME];
-    torvStateTable[TORV_STATE_TAG_NAME].ruleCount = 3;
-    torvStateTable[TORV_STATE_TAG_NAME].firstRule = &torvStateTableRules[20];
-    TorvParserRecord parser;
-    torvParserInitialize(&parser, TORV_EXTENSION_NONE, nullptr, nullptr);
-    EXPECT_EQ(torvStateTable[TORV_STATE_TAG_NAME].firstRule, saved.firstRule);
-    EXPECT_EQ(torvStateTable[TORV_STATE_TAG_NAME].ruleCount, 8u);
-    EXPECT_EQ(saved.firstRule, &torvStateTableRules[1]);
-}
-
 TEST(ParserLifecycle, DefaultStateChangeHookChangesNothing) {
     TorvParserRecord parser;
     torvParserInitialize(&parser, TORV_EXTENSION_NONE, nullptr, nullptr);
