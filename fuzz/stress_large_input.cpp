@@ -1,7 +1,7 @@
 // Streams very large inputs through the parser and accounts for every byte (run by hand; it
 // needs gigabytes of disk and minutes):
 //
-//   torv_stress_large_input [--events-gib N] [--file-gib N] [--dir DIR]
+//   torv_stress_large_input [--events-gib N] [--file-gib N] [--long-text-gib N] [--dir DIR]
 //
 // Events mode feeds N GiB (default 1) of generated markup to _torvParseChunk in uneven chunks,
 // once with the default hooks and once with counting hooks, and checks that the peak resident
@@ -9,8 +9,9 @@
 // 4.25, so that sizes and counts pass 32 bits) into DIR (default /tmp), parses it with
 // torvParserParseFile, and checks that the bytes handed to the divert hook, the transition
 // bytes, the comment dashes the rules drop and the text after the last tag add up to the file
-// size, and that every record of the input produced its events. Exit status 0 when every check
-// holds.
+// size, and that every record of the input produced its events. Long-text mode feeds a text of
+// N GiB (default 4.25) between two tags and checks that it arrives as the empty text, with the
+// events around it intact. Exit status 0 when every check holds.
 #include <algorithm>
 #include <chrono>
 #include <cinttypes>
@@ -259,6 +260,53 @@ bool parseLargeFile(const std::string &directory, uint64_t totalBytes) {
     return checkEvents(tally, records) && ok;
 }
 
+struct LongTextEvents {
+    std::string log; // begins as <name, texts as their length in brackets
+};
+
+const TorvHandlerSet kLongTextHandlers = {
+    nullptr,
+    nullptr,
+    [](TorvParserRecord *, void *c, const char *name) {
+        static_cast<LongTextEvents *>(c)->log += std::string("<") + name;
+    },
+    nullptr,
+    nullptr,
+    [](TorvParserRecord *, void *c, const char *text) {
+        std::string &log = static_cast<LongTextEvents *>(c)->log;
+        log += '[';
+        log += std::to_string(std::strlen(text));
+        log += ']';
+    },
+    nullptr,
+};
+
+// A text too long to count in 32 bits is dropped whole: it arrives as "", never as its last part.
+bool streamLongText(uint64_t textBytes) {
+    std::printf("long text: %" PRIu64 " bytes of text between two tags through _torvParseChunk\n",
+                textBytes);
+    LongTextEvents events;
+    TorvParserRecord parser;
+    torvParserInitialize(&parser, TORV_EXTENSION_NONE, &kLongTextHandlers, &events);
+    const auto start = std::chrono::steady_clock::now();
+    _torvParseChunk(&parser, "<a>", 3);
+    const std::string piece(size_t{1} << 20, 'x');
+    for (uint64_t fed = 0; fed < textBytes;) {
+        const size_t count = static_cast<size_t>(std::min<uint64_t>(piece.size(), textBytes - fed));
+        _torvParseChunk(&parser, piece.data(), static_cast<uint32_t>(count));
+        fed += count;
+    }
+    _torvParseChunk(&parser, "<b>tail", 7);
+    torvParserFinish(&parser);
+    torvParserDestroy(&parser, 0);
+    std::printf("  %.1f s, peak resident %ld KiB; events %s\n", secondsSince(start),
+                peakResidentKib(), events.log.c_str());
+    const bool tooLong = textBytes > UINT32_MAX - 1;
+    const std::string expected = "[0]<a[" + std::to_string(tooLong ? 0 : textBytes) + "]<b[4]";
+    return check(events.log == expected, tooLong ? "the text past 4 GiB arrives as the empty text"
+                                                 : "the text arrives whole");
+}
+
 uint64_t gibibytes(const char *text) {
     return static_cast<uint64_t>(std::atof(text) * static_cast<double>(uint64_t{1} << 30));
 }
@@ -268,17 +316,22 @@ uint64_t gibibytes(const char *text) {
 int main(int argc, char **argv) {
     uint64_t eventsBytes = uint64_t{1} << 30;
     uint64_t fileBytes = uint64_t{17} << 28; // 4.25 GiB
+    uint64_t longTextBytes = uint64_t{17} << 28;
     std::string directory = "/tmp";
     for (int i = 1; i + 1 < argc; i += 2) {
         if (std::strcmp(argv[i], "--events-gib") == 0) {
             eventsBytes = gibibytes(argv[i + 1]);
         } else if (std::strcmp(argv[i], "--file-gib") == 0) {
             fileBytes = gibibytes(argv[i + 1]);
+        } else if (std::strcmp(argv[i], "--long-text-gib") == 0) {
+            longTextBytes = gibibytes(argv[i + 1]);
         } else if (std::strcmp(argv[i], "--dir") == 0) {
             directory = argv[i + 1];
         } else {
-            std::fprintf(stderr, "usage: %s [--events-gib N] [--file-gib N] [--dir DIR]\n",
-                         argv[0]);
+            std::fprintf(
+                stderr,
+                "usage: %s [--events-gib N] [--file-gib N] [--long-text-gib N] [--dir DIR]\n",
+                argv[0]);
             return 2;
         }
     }
@@ -286,6 +339,7 @@ int main(int argc, char **argv) {
     ok = ok && (eventsBytes == 0 || streamEvents(eventsBytes, false));
     ok = ok && (eventsBytes == 0 || streamEvents(eventsBytes, true));
     ok = ok && (fileBytes == 0 || parseLargeFile(directory, fileBytes));
+    ok = ok && (longTextBytes == 0 || streamLongText(longTextBytes));
     std::printf("%s\n", ok ? "all checks passed" : "SOME CHECKS FAILED");
     return ok ? 0 : 1;
 }

@@ -161,6 +161,8 @@ struct TorvParserRecord {
     char *lastAttributeName;           /* owned; name saved at "=" */
     char *textBuffer;                  /* owned; text since the last transition */
     uint32_t textLength;               /* bytes in textBuffer, no terminator */
+                                       /* (UINT32_MAX, textBuffer null: a text */
+                                       /* too long is skipped, see below) */
     uint32_t flags;                    /* TORV_FLAG_* */
     void *extension;                   /* the extension's own record, or null */
     void *userContext;                 /* second argument of every handler */
@@ -265,7 +267,15 @@ TORV_API int32_t torvParserParseString(TorvParserRecord *parser, const char *byt
 TORV_API void _torvParserResetBuffer(TorvParserRecord *parser);
 
 /* Appends bytes[start..end) to textBuffer (nothing when end <= start). When
- * memory runs out the collected text is dropped and scanning goes on. */
+ * memory runs out the collected text is dropped and scanning goes on.
+ *
+ * A text that would pass UINT32_MAX - 1 bytes (a name, value, text or
+ * comment longer than 4 GiB) is dropped whole: textBuffer becomes null and
+ * textLength UINT32_MAX, nothing more is collected, and the next transition
+ * hands the divert hook a null text of length 0, which the dispatcher
+ * delivers as "" (torvParserFinish and the drivers deliver such a text after
+ * the last tag as "" too). Collecting starts again after that transition, so
+ * no part of the text ever arrives as if it were the whole. */
 TORV_API void _torvParserAppendBuffer(TorvParserRecord *parser, const char *bytes, uint32_t start,
                                       uint32_t end);
 

@@ -3,6 +3,7 @@
 
 #include "rule_interpreter.h"
 #include "shipped_scanner.h"
+#include "text_limit.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -27,14 +28,18 @@ void callDeinitialize(TorvParserRecord *parser) {
 // At the end of the input the content collected since the last transition is a complete text:
 // it goes to the textNew handler as the text before a "<" would. What the input left inside a
 // tag, a value or a comment is no complete name, value or comment, and is dropped.
+// A text too long to collect is delivered as "", as at a transition.
 void deliverPendingText(TorvParserRecord *parser) {
     const bool inContent = parser->stateTable != nullptr &&
                            parser->currentState == parser->stateTable + TORV_STATE_CONTENT &&
                            (parser->flags & TORV_FLAG_CONTENT) != 0;
-    if (inContent && parser->textBuffer != nullptr && parser->textLength > 0 &&
-        parser->handlers.textNew != nullptr) {
-        parser->textBuffer[parser->textLength] = '\0'; // every scanner leaves room for it
-        parser->handlers.textNew(parser, parser->userContext, parser->textBuffer);
+    const bool skipped = torv::parser::skipsText(*parser);
+    const bool collected = parser->textBuffer != nullptr && parser->textLength > 0;
+    if (inContent && (collected || skipped) && parser->handlers.textNew != nullptr) {
+        if (collected) {
+            parser->textBuffer[parser->textLength] = '\0'; // every scanner leaves room for it
+        }
+        parser->handlers.textNew(parser, parser->userContext, collected ? parser->textBuffer : "");
         _torvParserResetBuffer(parser); // delivered, as at a transition
     }
 }
@@ -55,6 +60,8 @@ namespace torv::parser {
 void handOverText(TorvParserRecord *parser, int32_t nextState, uint32_t oldFlags) {
     if (parser->textBuffer != nullptr) {
         parser->textBuffer[parser->textLength] = '\0';
+    } else {
+        parser->textLength = 0; // nothing collected, or a text too long that was skipped
     }
     if (parser->onDivert != nullptr) {
         parser->onDivert(parser, nextState, oldFlags, parser->flags, parser->textBuffer,
@@ -119,15 +126,17 @@ void _torvParserResetBuffer(TorvParserRecord *parser) {
 
 void _torvParserAppendBuffer(TorvParserRecord *parser, const char *bytes, uint32_t start,
                              uint32_t end) {
-    if (end <= start) {
+    if (end <= start || torv::parser::skipsText(*parser)) {
         return;
     }
     const uint32_t count = end - start;
-    // The length must stay countable in 32 bits with room for the terminator.
-    const bool fits = count < UINT32_MAX - parser->textLength;
+    if (count > torv::parser::kLongestText - parser->textLength) {
+        _torvParserResetBuffer(parser);
+        parser->textLength = torv::parser::kSkippedText; // until the next transition
+        return;
+    }
     void *grown =
-        fits ? std::realloc(parser->textBuffer, static_cast<size_t>(parser->textLength) + count + 1)
-             : nullptr;
+        std::realloc(parser->textBuffer, static_cast<size_t>(parser->textLength) + count + 1);
     if (grown == nullptr) {
         _torvParserResetBuffer(parser);
         return;

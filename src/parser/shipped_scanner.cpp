@@ -230,7 +230,8 @@ struct Scan {
         } else if constexpr (Next == TORV_STATE_VALUE) {
             // No handler runs: an attribute name all in the chunk is saved straight from it.
             if (parser->handlers.attributeNew != nullptr) {
-                if (text.length() == 0) {
+                if (text.length() == 0 && !text.skipping() &&
+                    static_cast<size_t>(at - runStart) <= kLongestText) {
                     names.saveAttributeRun(parser, reinterpret_cast<const char *>(runStart),
                                            static_cast<size_t>(at - runStart));
                 } else {
@@ -588,11 +589,12 @@ struct Scan {
         text.append(runStart, end, end);
         parser->currentState = &torvStateTable[state];
         parser->flags = flags;
+        const uint32_t length = text.recordLength();
         if (text.length() == 0) {
             text.release();
         }
         parser->textBuffer = text.bytes();
-        parser->textLength = text.length();
+        parser->textLength = length;
     }
 };
 

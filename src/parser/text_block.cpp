@@ -11,24 +11,32 @@ namespace {
 // A fresh block holds at least this much, so that the short pieces of a chunk share one block.
 constexpr size_t kSmallestBlock = 64;
 
+// No block holds more than the longest text and its terminator, so that the room left in it
+// keeps every text within the limit where append adds to it without asking.
+constexpr size_t kLargestRoom = size_t{kLongestText} + 1;
+
+size_t capped(size_t room) {
+    return room < kLargestRoom ? room : kLargestRoom;
+}
+
 } // namespace
 
 TextBlock::Grown TextBlock::grownFor(char *bytes, size_t room, uint32_t length, size_t count) {
-    if (count >= UINT32_MAX - length) {
-        std::free(bytes); // the length must stay countable in 32 bits with room for the terminator
-        return {nullptr, 0, 0};
+    if (count > kLongestText - length) {
+        std::free(bytes);
+        return {nullptr, 0, 0, true};
     }
     const size_t needed = length + count + 1;
     if (bytes != nullptr) {
-        room = usableBytes(bytes, room); // the allocator is asked only when a text would not fit
+        room = capped(usableBytes(bytes, room)); // asked only when a text would not fit
         if (needed <= room) {
-            return {bytes, room, length};
+            return {bytes, room, length, false};
         }
     }
     // A text that grows piece by piece grows its block by half again, so that it is not copied
     // once per piece; a new text gets what it needs.
     size_t wanted = length > 0 ? needed + needed / 2 : needed;
-    wanted = wanted < kSmallestBlock ? kSmallestBlock : wanted;
+    wanted = capped(wanted < kSmallestBlock ? kSmallestBlock : wanted);
     char *grown;
     if (length > 0) {
         grown = static_cast<char *>(std::realloc(bytes, wanted));
@@ -40,9 +48,9 @@ TextBlock::Grown TextBlock::grownFor(char *bytes, size_t room, uint32_t length, 
         grown = static_cast<char *>(std::malloc(wanted));
     }
     if (grown == nullptr) {
-        return {nullptr, 0, 0};
+        return {nullptr, 0, 0, false};
     }
-    return {grown, usableBytes(grown, wanted), length};
+    return {grown, capped(usableBytes(grown, wanted)), length, false};
 }
 
 } // namespace torv::parser

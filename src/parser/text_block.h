@@ -7,6 +7,7 @@
 
 #include "inline_always.h"
 #include "short_copy.h"
+#include "text_limit.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -18,26 +19,33 @@ namespace torv::parser {
 class TextBlock {
   public:
     // Takes over the text that the record carries from the previous chunk: a block that holds
-    // length bytes and room for a terminator, or null.
+    // length bytes and room for a terminator, or null; or, with a null block and the length
+    // kSkippedText, the rest of a text too long that is being skipped.
     void adopt(char *bytes, uint32_t length) {
         bytes_ = bytes;
         length_ = bytes != nullptr ? length : 0;
         room_ = bytes != nullptr ? static_cast<size_t>(length) + 1 : 0;
+        skipping_ = bytes == nullptr && length == kSkippedText;
     }
 
     // Adds the kept bytes [from, to); bytes up to readable may be read. When memory runs out, the
-    // text collected so far is lost, as the plain scanner loses it.
+    // text collected so far is lost, as the plain scanner loses it; when the text would grow past
+    // kLongestText, it is lost and the rest of it is skipped up to the next transition.
     TORV_INLINE_ALWAYS void append(const uint8_t *from, const uint8_t *to,
                                    const uint8_t *readable) {
         const size_t count = static_cast<size_t>(to - from);
         if (count == 0) {
             return;
         }
-        if (count >= room_ - length_) {
+        if (count >= room_ - length_) { // always taken while skipping: there is no room
+            if (skipping_) {
+                return;
+            }
             const Grown grown = grownFor(bytes_, room_, length_, count);
             bytes_ = grown.bytes;
             room_ = grown.room;
             length_ = grown.length;
+            skipping_ = grown.tooLong;
             if (bytes_ == nullptr) {
                 return;
             }
@@ -57,13 +65,17 @@ class TextBlock {
     }
 
     // The text was handed over or dropped; the block stays for the next one.
-    TORV_INLINE_ALWAYS void empty() { length_ = 0; }
+    TORV_INLINE_ALWAYS void empty() {
+        length_ = 0;
+        skipping_ = false;
+    }
 
     // A hook took the block or released it: it is no longer the scanner's.
     void disown() {
         bytes_ = nullptr;
         room_ = 0;
         length_ = 0;
+        skipping_ = false;
     }
 
     void release() {
@@ -73,6 +85,9 @@ class TextBlock {
 
     char *bytes() const { return bytes_; }
     uint32_t length() const { return length_; }
+    bool skipping() const { return skipping_; }
+    // The length the record shows between chunks: kSkippedText while a text is skipped.
+    uint32_t recordLength() const { return skipping_ ? kSkippedText : length_; }
 
   private:
     // Copies a run into the block. Short runs take one or two sixteen-byte moves, which may read
@@ -97,6 +112,7 @@ class TextBlock {
         char *bytes; // null when the text was lost
         size_t room;
         uint32_t length;
+        bool tooLong; // lost because it would have passed kLongestText
     };
 
     // The block with room for count more bytes and the terminator. Takes and gives its fields by
@@ -106,6 +122,7 @@ class TextBlock {
     char *bytes_ = nullptr; // owned; holds the text while length_ is not 0, else it is only kept
     size_t room_ = 0;       // bytes the block holds for sure, terminator included
     uint32_t length_ = 0;   // bytes of text in it
+    bool skipping_ = false; // the rest of a text too long is skipped; bytes_ is null
 };
 
 } // namespace torv::parser
