@@ -43,6 +43,7 @@
 #include <torv/dom.h>
 #include <torv/parser.h>
 #include <torv/text.h>
+#include <torv/select.h>
 #include <torv/variant.h>
 #include <tuple>
 #include <type_traits>
@@ -437,6 +438,7 @@ inline bool writeThroughCookie(DomNodeRecord *, std::ostream &) {
 class NodeList;
 class OwnedNode;
 enum class ReferenceRules : int32_t; // the text section below
+class Selector;
 
 /* A borrowed handle to one node of a tree; cheap to copy. A default Node is null: every query
  * on it gives an empty answer (NodeType::none, "", no children, nullopt) and every edit does
@@ -523,6 +525,16 @@ class Node {
     std::string text() const;
     std::string text(ReferenceRules rules) const;
     std::string rawText() const;
+
+    /* The elements below this node (not the node itself) that a CSS selector matches, in
+     * document order, and the first of them; see Selector. */
+    NodeList select(const Selector &selector) const;
+    NodeList select(std::string_view css) const;
+    Node selectFirst(const Selector &selector) const;
+    Node selectFirst(std::string_view css) const;
+    /* Whether this node is an element the selector matches. */
+    bool matches(const Selector &selector) const;
+    bool matches(std::string_view css) const;
 
     /* The value read as T (int32_t, uint32_t, int16_t, uint16_t, float, double, char,
      * std::string, std::string_view borrowed from the node, or Bytes from base64); nullopt when
@@ -901,6 +913,94 @@ inline void Node::save(const std::string &path) const {
         throw std::system_error(error != 0 ? error : EIO, std::generic_category(),
                                 "cannot write '" + path + "'");
     }
+}
+
+/* ---- Selectors ------------------------------------------------------------------------ */
+
+/* Why a selector did not compile: what() is the one-line message ("unexpected ')' at offset
+ * 7"), offset() the byte offset in the selector text where it went wrong. */
+class SelectorError : public std::invalid_argument {
+  public:
+    SelectorError(const std::string &message, size_t offset)
+        : std::invalid_argument(message), offset_(offset) {}
+    size_t offset() const noexcept { return offset_; }
+
+  private:
+    size_t offset_;
+};
+
+/* A compiled CSS selector list (what it supports: torv/select.h); cheap to move, and usable
+ * from several threads at once. Mode::xml decodes values by XML rules and compares them exactly
+ * unless flagged i; the other modes use HTML's rules. */
+class Selector {
+  public:
+    /* Throws SelectorError (a std::invalid_argument) for an invalid selector, a NUL byte
+     * included, and std::bad_alloc when memory runs short. */
+    explicit Selector(std::string_view css, Mode mode = Mode::html) {
+        const size_t nul = css.find('\0');
+        if (nul != std::string_view::npos) {
+            throw SelectorError("unexpected byte 0x00 at offset " + std::to_string(nul), nul);
+        }
+        DomSelectorErrorRecord error;
+        record_.reset(domSelectorNew(std::string(css).c_str(),
+                                     mode == Mode::xml ? DOM_SELECTOR_XML : DOM_SELECTOR_HTML,
+                                     &error));
+        if (!record_) {
+            if (error.offset < 0) {
+                throw std::bad_alloc();
+            }
+            throw SelectorError(error.message, static_cast<size_t>(error.offset));
+        }
+    }
+
+    /* Whether the node is an element that matches, looking at the whole tree around it. */
+    bool matches(Node node) const noexcept {
+        return domSelectorMatches(record_.get(), node.raw()) != 0;
+    }
+    /* The matching elements below start (not start itself) in document order; ancestors of
+     * start count for combinators and :scope is start. Throws std::bad_alloc. */
+    NodeList selectAll(Node start) const {
+        if (!start) {
+            return NodeList();
+        }
+        DomNodeListRecord *list = domNodeSelectAll(start.raw(), record_.get());
+        if (list == nullptr) {
+            throw std::bad_alloc();
+        }
+        return NodeList(list);
+    }
+    /* The first of them, or a null Node (also when memory runs short). */
+    Node selectFirst(Node start) const noexcept {
+        return Node(domNodeSelectFirst(start.raw(), record_.get()));
+    }
+
+    /* The C record, for calls this header does not wrap. */
+    const DomSelectorRecord *raw() const noexcept { return record_.get(); }
+
+  private:
+    struct Destroy {
+        void operator()(DomSelectorRecord *record) const noexcept { domSelectorDestroy(record); }
+    };
+    std::unique_ptr<DomSelectorRecord, Destroy> record_;
+};
+
+inline NodeList Node::select(const Selector &selector) const {
+    return selector.selectAll(*this);
+}
+inline NodeList Node::select(std::string_view css) const {
+    return Selector(css).selectAll(*this);
+}
+inline Node Node::selectFirst(const Selector &selector) const {
+    return selector.selectFirst(*this);
+}
+inline Node Node::selectFirst(std::string_view css) const {
+    return Selector(css).selectFirst(*this);
+}
+inline bool Node::matches(const Selector &selector) const {
+    return selector.matches(*this);
+}
+inline bool Node::matches(std::string_view css) const {
+    return Selector(css).matches(*this);
 }
 
 namespace detail {

@@ -1,0 +1,110 @@
+/*
+ * torv selectors: find elements of a tree with CSS selectors.
+ *
+ * Compile once, match many: domSelectorNew turns a selector list such as
+ * "div.note > p, a[href^='https:']" into a DomSelectorRecord, or gives null
+ * and a one-line message saying where and why ("unexpected ')' at offset 7").
+ * The record is read-only while it matches, so one record may be used by any
+ * number of threads at once; destroy it with domSelectorDestroy.
+ *
+ * Supported: type and universal selectors (*|name and |name too), #id,
+ * .class, [attr] and [attr=v] [attr~=v] [attr|=v] [attr^=v] [attr$=v]
+ * [attr*=v] with quoted or bare values and the i / s flags, CSS escapes and
+ * comments; the combinators descendant, >, + and ~; selector lists; and the
+ * pseudo-classes :root :empty :first-child :last-child :only-child
+ * :first-of-type :last-of-type :only-of-type :nth-child(An+B [of S])
+ * :nth-last-child(An+B [of S]) :nth-of-type() :nth-last-of-type() :not()
+ * :is() :where() :has() (relative selectors) :scope :lang() :link
+ * :any-link :checked :disabled :enabled. The states a static document never
+ * has (:visited :hover :active :focus :focus-within :focus-visible :target)
+ * and pseudo-elements (::before, :first-line, ...) are accepted and match no
+ * element. :is() and :where() are strict: an invalid entry in them is an
+ * error, not dropped.
+ *
+ * How things compare: element and attribute names, pseudo-class names and
+ * the "of" keyword without regard to ASCII letter case; #id, .class and
+ * attribute values exactly, after their character references are decoded
+ * (only values that hold "&" are decoded). Unless the s flag says otherwise,
+ * the values of the attributes HTML compares without regard to case (type,
+ * lang, rel, method, ...) do so too. With DOM_SELECTOR_XML values decode by
+ * XML rules and every value compares exactly unless the i flag is given.
+ *
+ * Elements are the nodes of type DOM_NODE_TYPE_ELEMENT (those the allow-list
+ * marked escaped included); texts, comments and attributes never match and
+ * are not counted by the structural pseudo-classes. An element whose parent
+ * is not an element (the document, or none) is a root. :scope is the node a
+ * selection starts from, or a root when matching one element.
+ *
+ * Bounds: :is() :not() :where() :has() and "of S" nest at most
+ * DOM_SELECTOR_MAX_NESTING deep (deeper is an error); :has() cannot hold
+ * :has(). Matching never recurses per tree level, and selecting under a node
+ * costs time linear in the size of the tree for every selector (memory for
+ * what it remembers grows with the tree only for combinators and
+ * pseudo-classes that look at other elements). Memory running out never
+ * crashes: the call then gives its "nothing" answer, as said below.
+ */
+#ifndef TORV_SELECT_H
+#define TORV_SELECT_H
+
+#include <stdint.h>
+#include <torv/dom.h>
+#include <torv/export.h>
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* Options of domSelectorNew. */
+#define DOM_SELECTOR_HTML 0x0 /* HTML rules (the default) */
+#define DOM_SELECTOR_XML 0x1  /* values decode as XML and compare exactly unless flagged i */
+
+/* How deep :is() :not() :where() :has() and "of S" may nest. */
+#define DOM_SELECTOR_MAX_NESTING 32
+
+#define DOM_SELECTOR_MESSAGE_SIZE 128
+
+/* Why a selector could not be compiled. */
+typedef struct DomSelectorErrorRecord {
+    int64_t offset; /* byte offset in the text where it went wrong; -1 when memory ran short */
+    char message[DOM_SELECTOR_MESSAGE_SIZE]; /* one line, NUL-terminated, naming the offset */
+} DomSelectorErrorRecord;
+
+/* A compiled selector list; its fields are private. */
+typedef struct DomSelectorRecord DomSelectorRecord;
+
+/* Compiles a NUL-terminated selector list. Returns a new record, or null when
+ * the text is null or not a valid selector or memory is short; then, when
+ * error is not null, it tells why (on success it holds offset -1 and ""). */
+TORV_API DomSelectorRecord *domSelectorNew(const char *text, uint32_t options,
+                                           DomSelectorErrorRecord *error);
+/* Releases a record (nothing for null). */
+TORV_API void domSelectorDestroy(DomSelectorRecord *selector);
+
+/* 1 when the element matches the selector, looking at the whole tree around
+ * it; 0 when it does not, when either is null or the node is no element, or
+ * when memory ran short. */
+TORV_API int32_t domSelectorMatches(const DomSelectorRecord *selector, DomNodeRecord *element);
+
+/* A new list (domNodeListDestroy) of every element below start (not start
+ * itself) that matches, in document order; an empty list when none does.
+ * Ancestors of start count for combinators, and :scope is start. Null when
+ * start or selector is null or memory is short: never a partial list. */
+TORV_API DomNodeListRecord *domNodeSelectAll(DomNodeRecord *start,
+                                             const DomSelectorRecord *selector);
+/* The first of those elements, or null when there is none (or no memory). */
+TORV_API DomNodeRecord *domNodeSelectFirst(DomNodeRecord *start, const DomSelectorRecord *selector);
+
+/* domNodeSelectAll and domNodeSelectFirst with a selector compiled for the
+ * call. An invalid selector gives null and, when error is not null, the
+ * reason; so does memory running short. */
+TORV_API DomNodeListRecord *domNodeQuerySelectorAll(DomNodeRecord *start, const char *text,
+                                                    uint32_t options,
+                                                    DomSelectorErrorRecord *error);
+TORV_API DomNodeRecord *domNodeQuerySelector(DomNodeRecord *start, const char *text,
+                                             uint32_t options, DomSelectorErrorRecord *error);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif /* TORV_SELECT_H */

@@ -1,0 +1,151 @@
+#include "attribute_tests.h"
+
+#include "../dom/names.h"
+#include "css_lexer.h"
+#include "value_text.h"
+
+#include <cstring>
+#include <string.h>
+
+namespace torv::selectors {
+
+namespace {
+
+using torv::dom::foldAsciiCase;
+using torv::dom::namesEqual;
+
+// Whether the bytes equal the needle, folding the bytes' case when asked (the needle is then
+// in lower case already).
+bool sameBytes(const char *bytes, const char *needle, size_t length, bool foldCase) {
+    if (!foldCase) {
+        return std::memcmp(bytes, needle, length) == 0;
+    }
+    for (size_t i = 0; i < length; ++i) {
+        if (foldAsciiCase(static_cast<unsigned char>(bytes[i])) !=
+            static_cast<unsigned char>(needle[i])) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Whether a blank-separated token of the text equals the needle.
+bool hasToken(const char *text, size_t length, const char *needle, size_t needleLength,
+              bool foldCase) {
+    size_t at = 0;
+    while (at < length) {
+        while (at < length && isBlank(static_cast<unsigned char>(text[at]))) {
+            ++at;
+        }
+        const size_t start = at;
+        while (at < length && !isBlank(static_cast<unsigned char>(text[at]))) {
+            ++at;
+        }
+        if (at - start == needleLength && needleLength > 0 &&
+            sameBytes(text + start, needle, needleLength, foldCase)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool containsBlank(const char *text, size_t length) {
+    for (size_t i = 0; i < length; ++i) {
+        if (isBlank(static_cast<unsigned char>(text[i]))) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// A linear-time search; in lower case through the run's scratch space when folding.
+bool containsBytes(MatchRun &run, const char *text, size_t length, const char *needle,
+                   size_t needleLength, bool foldCase) {
+    if (!foldCase) {
+        return memmem(text, length, needle, needleLength) != nullptr;
+    }
+    run.folded.clear();
+    if (!run.folded.reserve(length)) {
+        run.outOfMemory = true;
+        return false;
+    }
+    for (size_t i = 0; i < length; ++i) {
+        run.folded.push(static_cast<char>(foldAsciiCase(static_cast<unsigned char>(text[i]))));
+    }
+    return memmem(run.folded.data(), length, needle, needleLength) != nullptr;
+}
+
+bool compareValue(MatchRun &run, const Test &test, const char *text, size_t length) {
+    const char *needle = run.program.text(test.value);
+    const size_t needleLength = test.value.length;
+    const bool fold = test.foldCase;
+    switch (test.op) {
+        case AttributeOperator::equals:
+            return length == needleLength && sameBytes(text, needle, length, fold);
+        case AttributeOperator::includes:
+            return needleLength > 0 && !containsBlank(needle, needleLength) &&
+                   hasToken(text, length, needle, needleLength, fold);
+        case AttributeOperator::dashMatch:
+            return length >= needleLength && sameBytes(text, needle, needleLength, fold) &&
+                   (length == needleLength || text[needleLength] == '-');
+        case AttributeOperator::prefix:
+            return needleLength > 0 && length >= needleLength &&
+                   sameBytes(text, needle, needleLength, fold);
+        case AttributeOperator::suffix:
+            return needleLength > 0 && length >= needleLength &&
+                   sameBytes(text + length - needleLength, needle, needleLength, fold);
+        case AttributeOperator::substring:
+            return needleLength > 0 && length >= needleLength &&
+                   containsBytes(run, text, length, needle, needleLength, fold);
+    }
+    return false;
+}
+
+// Reads the named attribute's comparable text; false when there is none or memory ran short.
+bool readAttribute(MatchRun &run, DomNodeRecord *element, const char *name, ValueText &value) {
+    const DomNodeRecord *attribute = findAttribute(element, name);
+    if (attribute == nullptr) {
+        return false;
+    }
+    if (!value.read(attribute->nodeValue, run.program.xml)) {
+        run.outOfMemory = true;
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+DomNodeRecord *findAttribute(DomNodeRecord *element, const char *name) {
+    for (DomNodeRecord *attribute = element->attributes; attribute != nullptr;
+         attribute = attribute->nextSibling) {
+        if (attribute->nodeName != nullptr && namesEqual(attribute->nodeName, name)) {
+            return attribute;
+        }
+    }
+    return nullptr;
+}
+
+bool passesAttributeTest(MatchRun &run, const Test &test, DomNodeRecord *element) {
+    if (test.kind == TestKind::attributeExists) {
+        return findAttribute(element, run.program.text(test.name)) != nullptr;
+    }
+    ValueText value;
+    return readAttribute(run, element, run.program.text(test.name), value) &&
+           compareValue(run, test, value.data(), value.size());
+}
+
+bool passesIdTest(MatchRun &run, const Test &test, DomNodeRecord *element) {
+    ValueText value;
+    return readAttribute(run, element, "id", value) && value.size() == test.value.length &&
+           std::memcmp(value.data(), run.program.text(test.value), value.size()) == 0;
+}
+
+bool passesClassTest(MatchRun &run, const Test &test, DomNodeRecord *element) {
+    ValueText value;
+    return readAttribute(run, element, "class", value) &&
+           hasToken(value.data(), value.size(), run.program.text(test.value), test.value.length,
+                    false);
+}
+
+} // namespace torv::selectors

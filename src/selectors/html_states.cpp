@@ -1,0 +1,205 @@
+#include "html_states.h"
+
+#include "../dom/names.h"
+#include "attribute_tests.h"
+#include "value_text.h"
+
+#include <cstring>
+#include <initializer_list>
+
+namespace torv::selectors {
+
+namespace {
+
+using torv::dom::foldAsciiCase;
+using torv::dom::nodeHasName;
+
+bool hasAttribute(DomNodeRecord *element, const char *name) {
+    return findAttribute(element, name) != nullptr;
+}
+
+bool valueIs(MatchRun *run, DomNodeRecord *element, const char *name, const char *wanted) {
+    const DomNodeRecord *attribute = findAttribute(element, name);
+    if (attribute == nullptr) {
+        return false;
+    }
+    ValueText value;
+    if (!value.read(attribute->nodeValue, run != nullptr && run->program.xml)) {
+        if (run != nullptr) {
+            run->outOfMemory = true;
+        }
+        return false;
+    }
+    const size_t length = std::strlen(wanted);
+    if (value.size() != length) {
+        return false;
+    }
+    for (size_t i = 0; i < length; ++i) {
+        if (foldAsciiCase(static_cast<unsigned char>(value.data()[i])) !=
+            static_cast<unsigned char>(wanted[i])) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool isFormElement(const DomNodeRecord *element) {
+    for (const char *name :
+         {"button", "input", "select", "textarea", "optgroup", "option", "fieldset"}) {
+        if (nodeHasName(element, name)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Whether child is the first legend element among the children of its parent.
+bool isFirstLegend(DomNodeRecord *child) {
+    if (!nodeHasName(child, "legend")) {
+        return false;
+    }
+    for (DomNodeRecord *before = previousElement(child); before != nullptr;
+         before = previousElement(before)) {
+        if (nodeHasName(before, "legend")) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Whether a disabled fieldset around the element disables it. Holds for an element exactly when
+// its parent is a disabled fieldset of which it is not the first legend, or it holds for the
+// parent; the walk up remembers the answer for every element it passes.
+bool disabledByFieldset(MatchRun &run, DomNodeRecord *element) {
+    const size_t base = run.passed.size();
+    bool result = false;
+    for (DomNodeRecord *node = element;;) {
+        uint64_t known;
+        if (run.recall(node, kFieldsetFeature, known)) {
+            result = known != 0;
+            break;
+        }
+        if (!run.passed.push(node)) {
+            run.outOfMemory = true;
+            break;
+        }
+        DomNodeRecord *parent = parentElement(node);
+        if (parent == nullptr) {
+            break;
+        }
+        if (nodeHasName(parent, "fieldset") && hasAttribute(parent, "disabled") &&
+            !isFirstLegend(node)) {
+            result = true;
+            break;
+        }
+        node = parent;
+    }
+    for (size_t i = base; i < run.passed.size(); ++i) {
+        run.remember(run.passed[i], kFieldsetFeature, result);
+    }
+    run.passed.truncate(base);
+    return result;
+}
+
+// The element whose xml:lang or lang attribute gives this element's language, or null.
+DomNodeRecord *languageHolder(MatchRun &run, DomNodeRecord *element) {
+    const size_t base = run.passed.size();
+    DomNodeRecord *holder = nullptr;
+    for (DomNodeRecord *node = element; node != nullptr; node = parentElement(node)) {
+        uint64_t known;
+        if (run.recall(node, kLanguageFeature, known)) {
+            holder = reinterpret_cast<DomNodeRecord *>(static_cast<uintptr_t>(known));
+            break;
+        }
+        if (!run.passed.push(node)) {
+            run.outOfMemory = true;
+            break;
+        }
+        if (hasAttribute(node, "xml:lang") || hasAttribute(node, "lang")) {
+            holder = node;
+            break;
+        }
+    }
+    for (size_t i = base; i < run.passed.size(); ++i) {
+        run.remember(run.passed[i], kLanguageFeature, reinterpret_cast<uintptr_t>(holder));
+    }
+    run.passed.truncate(base);
+    return holder;
+}
+
+bool languageInRange(const char *language, size_t length, const char *range, size_t rangeLength) {
+    if (length < rangeLength || (length > rangeLength && language[rangeLength] != '-') ||
+        (rangeLength == 0 && length > 0)) {
+        return false;
+    }
+    for (size_t i = 0; i < rangeLength; ++i) {
+        if (foldAsciiCase(static_cast<unsigned char>(language[i])) !=
+            static_cast<unsigned char>(range[i])) {
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+bool isLink(DomNodeRecord *element) {
+    return (nodeHasName(element, "a") || nodeHasName(element, "area")) &&
+           hasAttribute(element, "href");
+}
+
+bool isChecked(DomNodeRecord *element) {
+    if (nodeHasName(element, "input")) {
+        return hasAttribute(element, "checked") && (valueIs(nullptr, element, "type", "checkbox") ||
+                                                    valueIs(nullptr, element, "type", "radio"));
+    }
+    return nodeHasName(element, "option") && hasAttribute(element, "selected");
+}
+
+bool isDisabled(MatchRun &run, DomNodeRecord *element) {
+    if (!isFormElement(element)) {
+        return false;
+    }
+    if (hasAttribute(element, "disabled")) {
+        return true;
+    }
+    if (nodeHasName(element, "optgroup")) {
+        return false;
+    }
+    if (nodeHasName(element, "option")) {
+        DomNodeRecord *parent = parentElement(element);
+        return parent != nullptr && nodeHasName(parent, "optgroup") &&
+               hasAttribute(parent, "disabled");
+    }
+    return disabledByFieldset(run, element);
+}
+
+bool isEnabled(MatchRun &run, DomNodeRecord *element) {
+    return isFormElement(element) && !isDisabled(run, element);
+}
+
+bool hasLanguage(MatchRun &run, const Test &test, DomNodeRecord *element) {
+    DomNodeRecord *holder = languageHolder(run, element);
+    if (holder == nullptr) {
+        return false;
+    }
+    const DomNodeRecord *attribute = findAttribute(holder, "xml:lang");
+    if (attribute == nullptr) {
+        attribute = findAttribute(holder, "lang");
+    }
+    ValueText language;
+    if (!language.read(attribute->nodeValue, run.program.xml)) {
+        run.outOfMemory = true;
+        return false;
+    }
+    for (uint32_t i = 0; i < test.rangeCount; ++i) {
+        const Span range = run.program.ranges[test.firstRange + i];
+        if (languageInRange(language.data(), language.size(), run.program.text(range),
+                            range.length)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+} // namespace torv::selectors

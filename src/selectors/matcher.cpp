@@ -1,0 +1,201 @@
+#include "matcher.h"
+
+namespace torv::selectors {
+
+namespace {
+
+enum class Step { fail, success, walk };
+
+// A walk that a chain of compounds needs before it can say more.
+struct WalkRequest {
+    uint32_t index;
+    DomNodeRecord *start;
+    Combinator combinator;
+};
+
+bool matchCompoundCached(MatchRun &run, uint32_t compound, DomNodeRecord *node) {
+    CompoundResult *cached = run.cachedResult(compound);
+    if (cached != nullptr && cached->node == node) {
+        return cached->result;
+    }
+    const bool result = matchCompound(run, compound, node);
+    if (cached != nullptr) {
+        *cached = {node, result};
+    }
+    return result;
+}
+
+// Matches compounds index, index - 1, ... of the complex at node, moving through child and
+// adjacent combinators, until the chain fails, reaches its first compound, or needs a walk.
+// The compound at the element being matched is tested without the cache (it is asked once).
+Step chainFrom(MatchRun &run, const Complex &complex, uint32_t index, DomNodeRecord *node,
+               bool candidate, WalkRequest &walk) {
+    for (;;) {
+        const uint32_t compound = complex.firstCompound + index;
+        const bool matched = candidate ? matchCompound(run, compound, node)
+                                       : matchCompoundCached(run, compound, node);
+        if (!matched) {
+            return Step::fail;
+        }
+        if (index == 0) {
+            return Step::success;
+        }
+        candidate = false;
+        switch (run.program.compounds[compound].combinator) {
+            case Combinator::child:
+                node = run.parentFor(node);
+                break;
+            case Combinator::adjacent:
+                node = previousElement(node);
+                break;
+            case Combinator::descendant:
+                walk = {index - 1, run.parentFor(node), Combinator::descendant};
+                return Step::walk;
+            case Combinator::sibling:
+                walk = {index - 1, previousElement(node), Combinator::sibling};
+                return Step::walk;
+        }
+        if (node == nullptr) {
+            return Step::fail;
+        }
+        --index;
+    }
+}
+
+DomNodeRecord *nextCandidate(MatchRun &run, const WalkFrame &frame) {
+    return frame.combinator == Combinator::descendant ? run.parentFor(frame.candidate)
+                                                      : previousElement(frame.candidate);
+}
+
+// Settles the walk on top: every candidate it passed gets the result. The candidate that
+// matched is not remembered: a later walk that reaches it matches it again at the cost of one
+// chain, and stops there.
+void finishWalk(MatchRun &run, const Complex &complex, bool result) {
+    const WalkFrame &frame = run.frames.back();
+    const uint32_t feature = complex.feature + frame.index;
+    for (size_t i = frame.passedBase; i < run.passed.size(); ++i) {
+        run.remember(run.passed[i], feature, result);
+    }
+    run.passed.truncate(frame.passedBase);
+    run.frames.truncate(run.frames.size() - 1);
+}
+
+// A failed chain is either local to its candidate, or complete: it failed because a walk over
+// ancestors found nothing. The candidates a walk tries after the current one (its ancestors, or
+// its earlier siblings, which share its ancestors) would reach that walk's start or an ancestor
+// of it through the same steps, and fail as well; so a complete failure ends the waiting walks.
+struct Outcome {
+    bool matched;
+    bool complete; // when not matched: nothing farther can match either
+};
+
+// The outcome a walk settles with when it has not matched.
+Outcome failedWalk(Combinator combinator, bool complete) {
+    return {false, complete || combinator == Combinator::descendant};
+}
+
+bool matchComplex(MatchRun &run, uint32_t complexIndex, DomNodeRecord *element) {
+    const Complex &complex = run.program.complexes[complexIndex];
+    if (complex.matchesNothing) {
+        return false;
+    }
+    const size_t base = run.frames.size();
+    const size_t passedBase = run.passed.size();
+    uint32_t index = complex.compoundCount - 1;
+    DomNodeRecord *node = element;
+    bool candidate = true;
+    for (;;) {
+        WalkRequest walk;
+        Outcome outcome{false, false};
+        const Step step = chainFrom(run, complex, index, node, candidate, walk);
+        candidate = false;
+        if (step == Step::walk) {
+            // The nearest candidate is tried first: it often matches, and then nothing need be
+            // remembered.
+            if (walk.start == nullptr) {
+                outcome = failedWalk(walk.combinator, false);
+            } else if (run.frames.push({nullptr, walk.start, complexIndex, walk.index,
+                                        static_cast<uint32_t>(run.passed.size()),
+                                        walk.combinator})) {
+                index = walk.index;
+                node = walk.start;
+                continue;
+            } else {
+                run.outOfMemory = true;
+            }
+        } else {
+            outcome.matched = step == Step::success;
+        }
+        // Hand the outcome to the walks waiting for it, innermost first.
+        bool resumed = false;
+        while (run.frames.size() > base && !run.outOfMemory) {
+            WalkFrame &frame = run.frames.back();
+            const Combinator combinator = frame.combinator;
+            if (outcome.matched) {
+                finishWalk(run, complex, true);
+                continue;
+            }
+            if (!run.passed.push(frame.candidate)) {
+                run.outOfMemory = true;
+                break;
+            }
+            if (outcome.complete) {
+                finishWalk(run, complex, false);
+                outcome = failedWalk(combinator, true);
+                continue;
+            }
+            DomNodeRecord *next = nextCandidate(run, frame);
+            uint64_t known;
+            if (next == nullptr) {
+                finishWalk(run, complex, false);
+                outcome = failedWalk(combinator, false);
+            } else if (run.recall(next, complex.feature + frame.index, known)) {
+                finishWalk(run, complex, known != 0);
+                outcome = known != 0 ? Outcome{true, false} : failedWalk(combinator, false);
+            } else {
+                frame.candidate = next;
+                index = frame.index;
+                node = next;
+                resumed = true;
+                break;
+            }
+        }
+        if (resumed) {
+            continue;
+        }
+        if (run.outOfMemory) {
+            run.frames.truncate(base);
+            run.passed.truncate(passedBase);
+            return false;
+        }
+        return outcome.matched;
+    }
+}
+
+} // namespace
+
+bool matchList(MatchRun &run, uint32_t listIndex, DomNodeRecord *node) {
+    const List &list = run.program.lists[listIndex];
+    for (uint32_t i = 0; i < list.complexCount && !run.outOfMemory; ++i) {
+        if (matchComplex(run, list.firstComplex + i, node)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool matchCompound(MatchRun &run, uint32_t compoundIndex, DomNodeRecord *node) {
+    const Compound &compound = run.program.compounds[compoundIndex];
+    if (!isElement(node)) {
+        return compound.scopeOnly && node == run.scope;
+    }
+    const Test *tests = run.program.tests.data() + compound.firstTest;
+    for (uint32_t i = 0; i < compound.testCount; ++i) {
+        if (!passesTest(run, tests[i], node)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace torv::selectors

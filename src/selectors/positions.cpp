@@ -1,0 +1,131 @@
+#include "positions.h"
+
+#include "../dom/names.h"
+#include "matcher.h"
+
+#include <cstdlib>
+
+namespace torv::selectors {
+
+namespace {
+
+using torv::dom::foldAsciiCase;
+using torv::dom::namesEqual;
+
+uint64_t packed(uint64_t index, uint64_t count) {
+    return index | count << 32;
+}
+
+Position unpacked(uint64_t value) {
+    return {value & 0xFFFFFFFFULL, value >> 32};
+}
+
+// Numbers the element children from first on: each gets its index among those counted and the
+// number counted, remembered under feature.
+void numberChildren(MatchRun &run, DomNodeRecord *first, uint32_t ofList, uint32_t feature) {
+    uint64_t counted = 0;
+    for (DomNodeRecord *node = first; node != nullptr && !run.outOfMemory;
+         node = node->nextSibling) {
+        if (isElement(node)) {
+            const bool counts = ofList == kNoList || matchList(run, ofList, node);
+            run.remember(node, feature, counts ? ++counted : 0);
+        }
+    }
+    for (DomNodeRecord *node = first; node != nullptr && !run.outOfMemory;
+         node = node->nextSibling) {
+        uint64_t index;
+        if (isElement(node) && run.recall(node, feature, index)) {
+            run.remember(node, feature, packed(index, counted));
+        }
+    }
+}
+
+// A name with its number of elements so far and in all, in a table for one pass.
+struct NameCount {
+    const char *name; // the first element's, or null for an empty slot
+    uint32_t hash;
+    bool nameless; // elements whose nodeName is null form one group
+    uint64_t total;
+    uint64_t seen;
+};
+
+uint32_t nameHash(const char *name) {
+    uint32_t hash = 2166136261U;
+    for (; name != nullptr && *name != '\0'; ++name) {
+        hash = (hash ^ foldAsciiCase(static_cast<unsigned char>(*name))) * 16777619U;
+    }
+    return hash;
+}
+
+NameCount &slotFor(NameCount *slots, size_t mask, const char *name) {
+    const uint32_t hash = nameHash(name);
+    for (size_t at = hash & mask;; at = (at + 1) & mask) {
+        NameCount &slot = slots[at];
+        if (slot.name == nullptr && !slot.nameless) {
+            slot.name = name;
+            slot.nameless = name == nullptr;
+            slot.hash = hash;
+            return slot;
+        }
+        if (slot.hash == hash && (name == nullptr ? slot.nameless
+                                                  : slot.name != nullptr &&
+                                                        namesEqual(slot.name, name))) {
+            return slot;
+        }
+    }
+}
+
+void numberByType(MatchRun &run, DomNodeRecord *first) {
+    size_t elements = 0;
+    for (DomNodeRecord *node = first; node != nullptr; node = node->nextSibling) {
+        elements += isElement(node) ? 1 : 0;
+    }
+    size_t capacity = 16;
+    while (capacity < elements * 2) {
+        capacity *= 2;
+    }
+    auto *slots = static_cast<NameCount *>(calloc(capacity, sizeof(NameCount)));
+    if (slots == nullptr) {
+        run.outOfMemory = true;
+        return;
+    }
+    for (DomNodeRecord *node = first; node != nullptr; node = node->nextSibling) {
+        if (isElement(node)) {
+            ++slotFor(slots, capacity - 1, node->nodeName).total;
+        }
+    }
+    for (DomNodeRecord *node = first; node != nullptr && !run.outOfMemory;
+         node = node->nextSibling) {
+        if (isElement(node)) {
+            NameCount &slot = slotFor(slots, capacity - 1, node->nodeName);
+            run.remember(node, kTypePositionFeature, packed(++slot.seen, slot.total));
+        }
+    }
+    free(slots);
+}
+
+} // namespace
+
+Position childPosition(MatchRun &run, DomNodeRecord *element, uint32_t ofList, uint32_t feature) {
+    uint64_t value;
+    if (!run.recall(element, feature, value)) {
+        numberChildren(run, firstSibling(element), ofList, feature);
+        if (!run.recall(element, feature, value)) {
+            return {0, 0};
+        }
+    }
+    return unpacked(value);
+}
+
+Position typePosition(MatchRun &run, DomNodeRecord *element) {
+    uint64_t value;
+    if (!run.recall(element, kTypePositionFeature, value)) {
+        numberByType(run, firstSibling(element));
+        if (!run.recall(element, kTypePositionFeature, value)) {
+            return {0, 0};
+        }
+    }
+    return unpacked(value);
+}
+
+} // namespace torv::selectors

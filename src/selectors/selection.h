@@ -1,0 +1,70 @@
+// Selecting below a node: every element among its descendants, in document order, tested
+// against the program's root list. The walk is the hot loop of every selection, so it passes
+// over texts, comments and elements whose names cannot match before any matching starts.
+#pragma once
+
+#include "../dom/names.h"
+#include "matcher.h"
+
+#include <cstdint>
+#include <torv/dom.h>
+
+namespace torv::selectors {
+
+// The node after `node` in document order among the descendants of start, or null.
+inline DomNodeRecord *nextBelow(const DomNodeRecord *start, DomNodeRecord *node) {
+    if (node->firstChild != nullptr) {
+        return node->firstChild;
+    }
+    while (node != start) {
+        if (node->nextSibling != nullptr) {
+            return node->nextSibling;
+        }
+        node = node->parentNode;
+    }
+    return nullptr;
+}
+
+// Builders lay a tree out in document order: records upwards a few dozen to a 4 KiB chunk, their
+// strings downwards from the other end of the block. So the walk asks for the records a chunk
+// ahead and for the names below this one while it reads these; without that it waits for memory
+// at nearly every node. Prefetching is only a hint: it never faults, whatever the address, and
+// a tree laid out otherwise only loses the gain.
+inline void prefetchAhead(const void *address, intptr_t distance) {
+    __builtin_prefetch(reinterpret_cast<const void *>(reinterpret_cast<uintptr_t>(address) +
+                                                      static_cast<uintptr_t>(distance)));
+}
+
+// Whether the element's name could be one of those the root list asks for.
+inline bool mayMatchName(const Program &program, const DomNodeRecord *element) {
+    if (!program.byFirstLetter) {
+        return true;
+    }
+    const char *name = element->nodeName;
+    return name != nullptr &&
+           program.mayStartWith(torv::dom::foldAsciiCase(static_cast<unsigned char>(*name)));
+}
+
+// Calls found(element) for every matching element below start in document order until it
+// returns false. False when memory ran short.
+template <class Found>
+bool selectBelow(DomNodeRecord *start, const Program &program, Found &&found) {
+    MatchRun run(program, start);
+    for (DomNodeRecord *node = start->firstChild; node != nullptr; node = nextBelow(start, node)) {
+        prefetchAhead(node, 4096);
+        prefetchAhead(node, 4096 + 64);
+        if (!isElement(node)) {
+            continue;
+        }
+        prefetchAhead(node->nodeName, -1024);
+        if (!mayMatchName(program, node) || !matchList(run, program.root, node)) {
+            continue;
+        }
+        if (run.outOfMemory || !found(node)) {
+            break;
+        }
+    }
+    return !run.outOfMemory;
+}
+
+} // namespace torv::selectors
