@@ -42,8 +42,8 @@
 #include <system_error>
 #include <torv/dom.h>
 #include <torv/parser.h>
-#include <torv/text.h>
 #include <torv/select.h>
+#include <torv/text.h>
 #include <torv/variant.h>
 #include <tuple>
 #include <type_traits>

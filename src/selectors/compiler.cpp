@@ -198,7 +198,20 @@ class Compiler {
                std::memcmp(scratch_.data(), word, scratch_.size()) == 0;
     }
 
-    int shownLength() const {
+    // A name as messages show it: control bytes (an escape can make them) as "?", so that the
+    // message stays one line.
+    void sanitizeScratch() {
+        for (size_t i = 0; i < scratch_.size(); ++i) {
+            const auto c = static_cast<unsigned char>(scratch_[i]);
+            if (c < 0x20 || c == 0x7F) {
+                scratch_[i] = '?';
+            }
+        }
+    }
+
+    // How much of scratch_ a message shows; readies it for showing.
+    int shownLength() {
+        sanitizeScratch();
         return scratch_.size() > kShownNameBytes ? kShownNameBytes
                                                  : static_cast<int>(scratch_.size());
     }
@@ -654,8 +667,8 @@ class Compiler {
         }
         lowerScratch();
         const bool functional = cursor_.peek() == '(';
-        if (doubleColon || (!functional && isSingleColonPseudoElement(scratch_.data(),
-                                                                      scratch_.size()))) {
+        if (doubleColon ||
+            (!functional && isSingleColonPseudoElement(scratch_.data(), scratch_.size()))) {
             if (functional || !isPseudoElement(scratch_.data(), scratch_.size())) {
                 return fail(colon, "unknown pseudo-element '::%.*s%s'", shownLength(),
                             scratch_.data(), shownEllipsis());
@@ -668,12 +681,13 @@ class Compiler {
         }
         const PseudoClass *pseudo = findPseudoClass(scratch_.data(), scratch_.size());
         if (pseudo == nullptr) {
-            return fail(colon, "unknown pseudo-class ':%.*s%s%s'", shownLength(),
-                        scratch_.data(), shownEllipsis(), functional ? "()" : "");
+            return fail(colon, "unknown pseudo-class ':%.*s%s%s'", shownLength(), scratch_.data(),
+                        shownEllipsis(), functional ? "()" : "");
         }
         if (functional != (pseudo->argument != PseudoArgument::none)) {
-            return fail(colon, functional ? "':%s' takes no argument"
-                                          : "':%s()' needs an argument in parentheses",
+            return fail(colon,
+                        functional ? "':%s' takes no argument"
+                                   : "':%s()' needs an argument in parentheses",
                         pseudo->name);
         }
         Test test = blankTest(pseudo->kind);

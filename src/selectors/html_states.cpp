@@ -101,7 +101,14 @@ bool disabledByFieldset(MatchRun &run, DomNodeRecord *element) {
     return result;
 }
 
-// The element whose xml:lang or lang attribute gives this element's language, or null.
+// The attribute that gives an element its language: in HTML lang alone (an attribute called
+// xml:lang there is only a name), in XML xml:lang, then lang as XHTML reads them.
+const DomNodeRecord *languageAttribute(const MatchRun &run, DomNodeRecord *element) {
+    const DomNodeRecord *attribute = run.program.xml ? findAttribute(element, "xml:lang") : nullptr;
+    return attribute != nullptr ? attribute : findAttribute(element, "lang");
+}
+
+// The element whose language attribute gives this element's language, or null.
 DomNodeRecord *languageHolder(MatchRun &run, DomNodeRecord *element) {
     const size_t base = run.passed.size();
     DomNodeRecord *holder = nullptr;
@@ -115,7 +122,7 @@ DomNodeRecord *languageHolder(MatchRun &run, DomNodeRecord *element) {
             run.outOfMemory = true;
             break;
         }
-        if (hasAttribute(node, "xml:lang") || hasAttribute(node, "lang")) {
+        if (languageAttribute(run, node) != nullptr) {
             holder = node;
             break;
         }
@@ -183,10 +190,7 @@ bool hasLanguage(MatchRun &run, const Test &test, DomNodeRecord *element) {
     if (holder == nullptr) {
         return false;
     }
-    const DomNodeRecord *attribute = findAttribute(holder, "xml:lang");
-    if (attribute == nullptr) {
-        attribute = findAttribute(holder, "lang");
-    }
+    const DomNodeRecord *attribute = languageAttribute(run, holder);
     ValueText language;
     if (!language.read(attribute->nodeValue, run.program.xml)) {
         run.outOfMemory = true;

@@ -21,8 +21,9 @@ bool isDisabled(MatchRun &run, DomNodeRecord *element);
 // Those form elements that are not disabled.
 bool isEnabled(MatchRun &run, DomNodeRecord *element);
 
-// Whether the element's language (its own or its nearest ancestor's xml:lang or lang
-// attribute) is one of the ranges or starts with one followed by "-", without regard to case.
+// Whether the element's language (from its own or its nearest ancestor's lang attribute; in
+// XML its xml:lang, else its lang) is one of the ranges or starts with one followed by "-",
+// without regard to case.
 bool hasLanguage(MatchRun &run, const Test &test, DomNodeRecord *element);
 
 } // namespace torv::selectors

@@ -67,9 +67,9 @@ NameCount &slotFor(NameCount *slots, size_t mask, const char *name) {
             slot.hash = hash;
             return slot;
         }
-        if (slot.hash == hash && (name == nullptr ? slot.nameless
-                                                  : slot.name != nullptr &&
-                                                        namesEqual(slot.name, name))) {
+        if (slot.hash == hash &&
+            (name == nullptr ? slot.nameless
+                             : slot.name != nullptr && namesEqual(slot.name, name))) {
             return slot;
         }
     }

@@ -1,6 +1,5 @@
 #include "pseudo_names.h"
 
-#include <cstring>
 #include <string_view>
 
 namespace torv::selectors {
@@ -43,19 +42,19 @@ constexpr PseudoClass kPseudoClasses[] = {
 constexpr std::string_view kUserActions[] = {"hover", "active", "focus", "focus-within",
                                              "focus-visible"};
 
-constexpr std::string_view kPseudoElements[] = {
-    "before", "after", "first-line", "first-letter", "marker", "selection", "placeholder",
-    "backdrop"};
+constexpr std::string_view kPseudoElements[] = {"before",       "after",   "first-line",
+                                                "first-letter", "marker",  "selection",
+                                                "placeholder",  "backdrop"};
 
 // From the HTML standard's list of attributes whose values selectors match case-insensitively.
 constexpr std::string_view kCaseInsensitiveValues[] = {
-    "accept",    "accept-charset", "align",    "alink",     "axis",      "bgcolor",  "charset",
-    "checked",   "clear",          "codetype", "color",     "compact",   "declare",  "defer",
-    "dir",       "direction",      "disabled", "enctype",   "face",      "frame",    "hreflang",
-    "http-equiv", "lang",          "language", "link",      "media",     "method",   "multiple",
-    "nohref",    "noresize",       "noshade",  "nowrap",    "readonly",  "rel",      "rev",
-    "rules",     "scope",          "scrolling", "selected", "shape",     "target",   "text",
-    "type",      "valign",         "valuetype", "vlink"};
+    "accept",     "accept-charset", "align",     "alink",    "axis",     "bgcolor", "charset",
+    "checked",    "clear",          "codetype",  "color",    "compact",  "declare", "defer",
+    "dir",        "direction",      "disabled",  "enctype",  "face",     "frame",   "hreflang",
+    "http-equiv", "lang",           "language",  "link",     "media",    "method",  "multiple",
+    "nohref",     "noresize",       "noshade",   "nowrap",   "readonly", "rel",     "rev",
+    "rules",      "scope",          "scrolling", "selected", "shape",    "target",  "text",
+    "type",       "valign",         "valuetype", "vlink"};
 
 template <size_t N>
 bool listed(const std::string_view (&names)[N], const char *name, size_t length) {

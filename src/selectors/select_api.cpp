@@ -98,8 +98,8 @@ DomNodeRecord *domNodeSelectFirst(DomNodeRecord *start, const DomSelectorRecord 
     return complete ? first : nullptr;
 }
 
-DomNodeListRecord *domNodeQuerySelectorAll(DomNodeRecord *start, const char *text,
-                                           uint32_t options, DomSelectorErrorRecord *error) {
+DomNodeListRecord *domNodeQuerySelectorAll(DomNodeRecord *start, const char *text, uint32_t options,
+                                           DomSelectorErrorRecord *error) {
     DomSelectorRecord *selector = domSelectorNew(text, options, error);
     if (selector == nullptr) {
         return nullptr;

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <torv/text.h>
 
 namespace torv::selectors {
 
@@ -10,11 +11,21 @@ ValueText::~ValueText() {
 }
 
 bool ValueText::read(const char *stored, bool xml) {
-    (void)xml;
     free(decoded_);
     decoded_ = nullptr;
     data_ = stored != nullptr ? stored : "";
     size_ = std::strlen(data_);
+    // Most values hold no reference; they compare as stored, at no cost.
+    if (std::memchr(data_, '&', size_) == nullptr) {
+        return true;
+    }
+    decoded_ = torvTextDecode(data_, size_, xml ? TORV_TEXT_XML : TORV_TEXT_HTML_ATTRIBUTE, &size_);
+    if (decoded_ == nullptr) {
+        data_ = "";
+        size_ = 0;
+        return false;
+    }
+    data_ = decoded_;
     return true;
 }
 

@@ -4,6 +4,7 @@
 #include <string.h>
 #include <torv/dom.h>
 #include <torv/parser.h>
+#include <torv/select.h>
 #include <torv/text.h>
 #include <torv/variant.h>
 

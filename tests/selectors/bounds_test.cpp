@@ -110,8 +110,7 @@ TEST(SelectorBounds, AMillionSiblings) {
 // tests run once, not once per child.
 TEST(SelectorBounds, AParentAskedAboutByEachOfAMillionChildren) {
     const std::string value(100000, 'v');
-    ParsedDocument parsed("<r t=\"" + value + "\">" + repeated("<!--c--><a/>", 2 * kPairs) +
-                              "</r>",
+    ParsedDocument parsed("<r t=\"" + value + "\">" + repeated("<!--c--><a/>", 2 * kPairs) + "</r>",
                           TORV_EXTENSION_XML);
     const int32_t children = static_cast<int32_t>(2 * kPairs);
     EXPECT_EQ(countBelow(parsed.document(), "[t*=x i] > a"), 0);

@@ -73,7 +73,8 @@ std::string simpleText(const Simple &simple) {
             return ":only-of-type";
         case Simple::nthChild:
         case Simple::nthLastChild: {
-            const std::string name = simple.kind == Simple::nthChild ? ":nth-child(" : ":nth-last-child(";
+            const std::string name =
+                simple.kind == Simple::nthChild ? ":nth-child(" : ":nth-last-child(";
             const std::string of = simple.list ? " of " + textOfList(*simple.list) : "";
             return name + anPlusB(simple.a, simple.b) + of + ")";
         }
@@ -224,7 +225,8 @@ bool attributeMatches(const Simple &simple, const DomNodeRecord *element) {
         return true;
     }
     // HTML compares the values of some attributes (lang and type among them) in any case.
-    const bool listed = sameIgnoringCase(simple.name, "lang") || sameIgnoringCase(simple.name, "type");
+    const bool listed =
+        sameIgnoringCase(simple.name, "lang") || sameIgnoringCase(simple.name, "type");
     const bool ignoreCase = simple.flag == 'i' || (simple.flag == 0 && listed);
     const std::string value = stored;
     const std::string &wanted = simple.value;
@@ -233,7 +235,8 @@ bool attributeMatches(const Simple &simple, const DomNodeRecord *element) {
             return valuesEqual(value, wanted, ignoreCase);
         case '~':
             for (const std::string &word : words(value)) {
-                if (wanted.find(' ') == std::string::npos && valuesEqual(word, wanted, ignoreCase)) {
+                if (wanted.find(' ') == std::string::npos &&
+                    valuesEqual(word, wanted, ignoreCase)) {
                     return true;
                 }
             }
@@ -359,9 +362,8 @@ bool simpleMatches(const Simple &simple, const DomNodeRecord *element, const Con
         case Simple::firstOfType:
         case Simple::lastOfType:
         case Simple::onlyOfType: {
-            const auto place = placeAmong(element, [&](const DomNodeRecord *n) {
-                return sameName(n, element);
-            });
+            const auto place =
+                placeAmong(element, [&](const DomNodeRecord *n) { return sameName(n, element); });
             const bool first = place.first == 1;
             const bool last = place.first == place.second;
             return simple.kind == Simple::firstOfType  ? first
@@ -377,9 +379,8 @@ bool simpleMatches(const Simple &simple, const DomNodeRecord *element, const Con
         }
         case Simple::nthOfType:
         case Simple::nthLastOfType: {
-            const auto place = placeAmong(element, [&](const DomNodeRecord *n) {
-                return sameName(n, element);
-            });
+            const auto place =
+                placeAmong(element, [&](const DomNodeRecord *n) { return sameName(n, element); });
             return nthHolds(simple, place, simple.kind == Simple::nthLastOfType);
         }
         case Simple::is:
@@ -507,8 +508,8 @@ bool relativeMatches(const Complex &complex, const DomNodeRecord *anchor, const 
         return related(complex.leading, anchor, node);
     };
     torv_test::walkInDocumentOrder(topOf(anchor), [&](const DomNodeRecord *node) {
-        found = found || (isElement(node) && matchesUpTo(complex, complex.compounds.size() - 1,
-                                                         node, context, first));
+        found = found || (isElement(node) &&
+                          matchesUpTo(complex, complex.compounds.size() - 1, node, context, first));
     });
     return found;
 }

@@ -73,6 +73,7 @@ TEST(SelectorErrors, EachInvalidSelectorSaysWhereAndWhy) {
         {"a:foo()", "unknown pseudo-class ':foo()' at offset 1"},
         {":" + longName, "unknown pseudo-class ':" + longName.substr(0, 40) + "...' at offset 0"},
         {"::foo", "unknown pseudo-element '::foo' at offset 0"},
+        {":\\a b", "unknown pseudo-class ':?b' at offset 0"},
         {"::before()", "unknown pseudo-element '::before' at offset 0"},
         {":not", "':not()' needs an argument in parentheses at offset 0"},
         {":nth-child", "':nth-child()' needs an argument in parentheses at offset 0"},
@@ -94,7 +95,8 @@ TEST(SelectorErrors, EachInvalidSelectorSaysWhereAndWhy) {
         {":nth-child(2n+1 x)", "unexpected 'x' at offset 16"},
         {":nth-child(2 of)", "unexpected ')' at offset 15"},
         {":nth-child(2n+1", "unexpected end of selector at offset 15"},
-        {":nth-of-type(2 of p)", "'of' is for ':nth-child()' and ':nth-last-child()' only at offset 15"},
+        {":nth-of-type(2 of p)",
+         "'of' is for ':nth-child()' and ':nth-last-child()' only at offset 15"},
         {":lang()", "unexpected ')' at offset 6"},
         {":lang(en,)", "unexpected ')' at offset 9"},
         {":has()", "unexpected ')' at offset 5"},
@@ -117,8 +119,8 @@ TEST(SelectorErrors, EachInvalidSelectorSaysWhereAndWhy) {
          "nesting deeper than 32 levels at offset 140"},
     };
     for (const ErrorRow &row : rows) {
-        EXPECT_EQ(compileMessage(row.selector), row.message) << "selector \"" << row.selector
-                                                            << "\"";
+        EXPECT_EQ(compileMessage(row.selector), row.message)
+            << "selector \"" << row.selector << "\"";
     }
 }
 
@@ -154,8 +156,7 @@ TEST(SelectorErrors, TheOneCallFormsReportInvalidSelectors) {
     EXPECT_STREQ(error.message, "unexpected end of selector at offset 2");
     EXPECT_EQ(domNodeQuerySelector(document, "[", DOM_SELECTOR_HTML, &error), nullptr);
     EXPECT_STREQ(error.message, "unexpected end of selector at offset 1");
-    EXPECT_EQ(domNodeQuerySelector(document, "a", DOM_SELECTOR_HTML, &error),
-              document->firstChild);
+    EXPECT_EQ(domNodeQuerySelector(document, "a", DOM_SELECTOR_HTML, &error), document->firstChild);
     domDocumentDestroy(document);
 }
 

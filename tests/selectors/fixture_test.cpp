@@ -16,7 +16,7 @@ using selector_test::selectLabels;
 const char *const kFixture = R"(<html id="html" lang="en">
  <head id="head"><title id="title">T</title></head>
  <body id="body" class="main  page">
-  <div id="d1" class="section intro" data-x="a  b c">
+  <div id="d1" class="section intro" data-x="a b&#9;c">
    <h2 id="h2a">One</h2>
    <p id="p1" class="lead">First</p>
    <!-- a comment is no element -->
@@ -84,6 +84,8 @@ const Row kRows[] = {
     {"[data-x~=b]", "d1"},
     {"[data-x~=c]", "d1"},
     {"[data-x~='a b']", ""},
+    {"[href*='&y=']", "a1"},
+    {"[href*='&amp;']", ""},
     {"[data-x~='']", ""},
     {"[hreflang|=en]", "a1"},
     {"[hreflang|=en-US]", "a1"},
@@ -207,6 +209,65 @@ TEST(SelectorFixture, EachRowSelectsItsElements) {
         ASSERT_NE(start, nullptr) << row.start;
         EXPECT_EQ(selectLabels(start, row.selector, row.options), row.expected)
             << "selector " << row.selector << " from " << (*row.start ? row.start : "document");
+    }
+}
+
+// Values compare with their character references decoded: HTML's references in attribute
+// values, or XML's five and numeric ones with DOM_SELECTOR_XML. Values without "&" compare as
+// stored.
+TEST(SelectorFixture, ValuesCompareDecoded) {
+    ParsedDocument parsed(R"(<r>
+      <e id="caf&eacute;" class="one&#32;two&Tab;three" title="&copy=2" lang="&#x65;n"/>
+      <e id="amp" title="x &copy y &amp z" data-v="&lt;b&gt; &amp;amp; &#0; &#x110000;"/>
+      <e id="apos" title="it&apos;s &quot;q&quot;" data-v="&unknown; & &#;"/>
+    </r>)",
+                          TORV_EXTENSION_XML);
+    const Row rows[] = {
+        {"#caf\\e9", "caf&eacute;"},
+        {"#caf\xc3\xa9", "caf&eacute;"},
+        {"[id=caf\\E9 ]", "caf&eacute;"},
+        {"[id='caf&eacute;']", ""},
+        {".two, .three", "caf&eacute;"},
+        {"[class~=two]", "caf&eacute;"},
+        {":lang(en)", "caf&eacute;"},
+        {"[title^='&copy=']", "caf&eacute;"},
+        {"[title='x \xc2\xa9 y & z']", "amp"},
+        {"[data-v='<b> &amp; \xef\xbf\xbd \xef\xbf\xbd']", "amp"},
+        {"[title=\"it's \\\"q\\\"\"]", "apos"},
+        {"[data-v='&unknown; & &#;']", "apos"},
+        // XML knows five names and numeric references only.
+        {"#caf\\e9", "", "", DOM_SELECTOR_XML},
+        {"[id='caf&eacute;']", "caf&eacute;", "", DOM_SELECTOR_XML},
+        {"[class~=one]", "caf&eacute;", "", DOM_SELECTOR_XML},
+        {"[class~=two]", "", "", DOM_SELECTOR_XML},
+        {"[title='x &copy y &amp z']", "amp", "", DOM_SELECTOR_XML},
+        {"[title=\"it's \\\"q\\\"\"]", "apos", "", DOM_SELECTOR_XML},
+    };
+    for (const Row &row : rows) {
+        EXPECT_EQ(selectLabels(parsed.document(), row.selector, row.options), row.expected)
+            << "selector " << row.selector << (row.options ? " (XML)" : "");
+    }
+}
+
+// In HTML only lang gives an element its language (xml:lang there is just a name); in XML
+// xml:lang does, then lang.
+TEST(SelectorFixture, LanguageComesFromLangOrInXmlFromXmlLang) {
+    ParsedDocument parsed(R"(<r id="r" lang="en"><a id="a" xml:lang="de"/>)"
+                          R"(<b id="b" lang="fr" xml:lang="it"/><c id="c" xml:lang=""/></r>)",
+                          TORV_EXTENSION_XML);
+    const Row rows[] = {
+        {":lang(en)", "r a c"},
+        {":lang(de), :lang(it)", ""},
+        {":lang(fr)", "b"},
+        {":lang(en)", "r", "", DOM_SELECTOR_XML},
+        {":lang(de)", "a", "", DOM_SELECTOR_XML},
+        {":lang(it)", "b", "", DOM_SELECTOR_XML},
+        {":lang(fr)", "", "", DOM_SELECTOR_XML},
+        {":lang('')", "c", "", DOM_SELECTOR_XML},
+    };
+    for (const Row &row : rows) {
+        EXPECT_EQ(selectLabels(parsed.document(), row.selector, row.options), row.expected)
+            << "selector " << row.selector << (row.options ? " (XML)" : "");
     }
 }
 

@@ -1,0 +1,215 @@
+// Random documents and random selectors (as brute::SelectorList, which gives their text) for
+// the property test and the matching fuzz target: small trees, few names and values, so that
+// selectors match often; every generated selector is valid.
+#pragma once
+
+#include "brute_force.h"
+
+#include <cstdint>
+#include <initializer_list>
+#include <memory>
+#include <torv/dom.h>
+#include <vector>
+
+namespace selector_test {
+
+using brute::Combinator;
+using brute::Complex;
+using brute::Compound;
+using brute::SelectorList;
+using brute::Simple;
+
+// Source gives choices: source.below(n) is a number in [0, n).
+template <class Source>
+class Generator {
+  public:
+    explicit Generator(Source &source) : source_(source) {}
+
+    int below(int bound) { return static_cast<int>(source_.below(static_cast<uint32_t>(bound))); }
+    template <class T, size_t N>
+    const T &pick(const T (&items)[N]) {
+        return items[below(static_cast<int>(N))];
+    }
+
+    // A document of up to `elements` elements, with texts and comments among them.
+    DomNodeRecord *tree(int elements) {
+        static const char *const kNames[] = {"a", "b", "c", "B", "d"};
+        DomNodeRecord *document = domDocumentNew();
+        std::vector<DomNodeRecord *> parents{document};
+        for (int i = 0; i < elements; ++i) {
+            DomNodeRecord *parent = parents[below(static_cast<int>(parents.size()))];
+            addFiller(parent);
+            DomNodeRecord *element = domElementNew(pick(kNames));
+            addAttributes(element);
+            domNodeAppendChild(parent, element);
+            parents.push_back(element);
+        }
+        return document;
+    }
+
+    SelectorList list(int depth, bool relative, bool insideHas) {
+        SelectorList made;
+        made.relative = relative;
+        const int count = 1 + (below(4) == 0 ? 1 : 0);
+        for (int i = 0; i < count; ++i) {
+            made.complexes.push_back(complex(depth, relative, insideHas));
+        }
+        return made;
+    }
+
+  private:
+    void addFiller(DomNodeRecord *parent) {
+        static const char *const kTexts[] = {"", " ", "t", "\n"};
+        switch (below(5)) {
+            case 0:
+                domNodeAppendChild(parent, domTextNew(pick(kTexts)));
+                break;
+            case 1:
+                domNodeAppendChild(parent, domCommentNew("c"));
+                break;
+            default:
+                break;
+        }
+    }
+
+    void addAttributes(DomNodeRecord *element) {
+        static const char *const kIds[] = {"x", "y", "X"};
+        static const char *const kClasses[] = {"p", "p q", " q  p ", "Q", ""};
+        static const char *const kLanguages[] = {"en", "EN-us", "fr", ""};
+        static const char *const kTitles[] = {"ab", "Ab-c", "", "a b", "b-c"};
+        if (below(3) == 0) {
+            domElementSetAttribute(element, "id", pick(kIds));
+        }
+        if (below(2) == 0) {
+            domElementSetAttribute(element, "class", pick(kClasses));
+        }
+        if (below(4) == 0) {
+            domElementSetAttribute(element, "lang", pick(kLanguages));
+        }
+        if (below(3) == 0) {
+            domElementSetAttribute(element, below(2) ? "title" : "TITLE", pick(kTitles));
+        }
+    }
+
+    Complex complex(int depth, bool relative, bool insideHas) {
+        static const Combinator kCombinators[] = {Combinator::descendant, Combinator::child,
+                                                  Combinator::adjacent, Combinator::sibling};
+        Complex made;
+        if (relative) {
+            made.leading = pick(kCombinators);
+        }
+        const int compounds = 1 + below(3);
+        for (int i = 0; i < compounds; ++i) {
+            if (i > 0) {
+                made.combinators.push_back(pick(kCombinators));
+            }
+            made.compounds.push_back(compound(depth, insideHas));
+        }
+        return made;
+    }
+
+    Compound compound(int depth, bool insideHas) {
+        static const char *const kNames[] = {"a", "b", "A", "c", "d"};
+        Compound made;
+        switch (below(3)) {
+            case 0: {
+                Simple type;
+                type.kind = Simple::type;
+                type.name = pick(kNames);
+                made.simples.push_back(type);
+                break;
+            }
+            case 1:
+                made.simples.push_back(Simple{});
+                break;
+            default:
+                break;
+        }
+        const int extra = below(3);
+        for (int i = 0; i < extra; ++i) {
+            made.simples.push_back(simple(depth, insideHas));
+        }
+        if (made.simples.empty()) {
+            made.simples.push_back(simple(depth, insideHas));
+        }
+        return made;
+    }
+
+    Simple simple(int depth, bool insideHas) {
+        static const char *const kValues[] = {"", "a", "ab", "A", "b-c", "p", "q", "en", "x", "c"};
+        static const char kOperators[] = {'=', '~', '|', '^', '$', '*'};
+        static const char kFlags[] = {0, 0, 'i', 's'};
+        static const char *const kAttributes[] = {"title", "Title", "lang", "class", "id"};
+        static const Simple::Kind kPlain[] = {
+            Simple::root,       Simple::empty,      Simple::firstChild,
+            Simple::lastChild,  Simple::onlyChild,  Simple::firstOfType,
+            Simple::lastOfType, Simple::onlyOfType, Simple::scope};
+        static const char *const kRanges[] = {"en", "fr", "en-us", "e"};
+        Simple made;
+        const int choice = below(depth > 0 ? 11 : 7);
+        switch (choice) {
+            case 0:
+                made.kind = Simple::id;
+                made.value = below(2) ? "x" : "y";
+                break;
+            case 1:
+                made.kind = Simple::className;
+                made.value = below(2) ? "p" : "q";
+                break;
+            case 2:
+                made.kind = Simple::attributeExists;
+                made.name = pick(kAttributes);
+                break;
+            case 3:
+                made.kind = Simple::attribute;
+                made.name = pick(kAttributes);
+                made.op = pick(kOperators);
+                made.value = pick(kValues);
+                made.flag = pick(kFlags);
+                break;
+            case 4:
+                made.kind = pick(kPlain);
+                break;
+            case 5:
+                made.kind = pick({Simple::nthChild, Simple::nthLastChild, Simple::nthOfType,
+                                  Simple::nthLastOfType});
+                made.a = below(6) - 2;
+                made.b = below(7) - 2;
+                break;
+            case 6:
+                made.kind = Simple::lang;
+                made.value = pick(kRanges);
+                break;
+            case 7:
+                made.kind = Simple::nthChild;
+                made.a = below(4) - 1;
+                made.b = below(4);
+                made.list = std::make_shared<SelectorList>(list(depth - 1, false, insideHas));
+                break;
+            case 8:
+            case 9:
+                made.kind = pick({Simple::is, Simple::where, Simple::notList});
+                made.list = std::make_shared<SelectorList>(list(depth - 1, false, insideHas));
+                break;
+            default:
+                if (insideHas) {
+                    made.kind = Simple::notList;
+                    made.list = std::make_shared<SelectorList>(list(depth - 1, false, true));
+                } else {
+                    made.kind = Simple::has;
+                    made.list = std::make_shared<SelectorList>(list(depth - 1, true, true));
+                }
+                break;
+        }
+        return made;
+    }
+
+    template <class T>
+    T pick(std::initializer_list<T> items) {
+        return items.begin()[below(static_cast<int>(items.size()))];
+    }
+
+    Source &source_;
+};
+
+} // namespace selector_test
