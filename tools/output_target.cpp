@@ -99,9 +99,11 @@ void OutputTarget::discard() {
 }
 
 void OutputTarget::commit() {
+    // A write that already failed left errno telling why (as the device or disk being full).
+    const int earlier = std::ferror(stream_) ? errno : 0;
     errno = 0;
     const bool flushed = std::fflush(stream_) == 0 && !std::ferror(stream_);
-    int error = errno != 0 ? errno : EIO;
+    int error = errno != 0 ? errno : (earlier != 0 ? earlier : EIO);
     bool written = flushed;
     if (stream_ != stdout) {
         const bool closed = std::fclose(stream_) == 0;

@@ -175,8 +175,10 @@ TORV_API const char *domElementEnumAttributes(DomNodeRecord *element, int32_t in
  * open stream, which is neither flushed nor closed; write errors are left on
  * the stream (ferror). A null node or stream writes nothing. */
 TORV_API void domNodeSerializeToFd(DomNodeRecord *node, FILE *stream);
-/* Writes to a file opened with mode "w". Returns 0 when it cannot be opened
- * (nothing written), else the result of fclose: 0, or -1 on failure. */
+/* Writes to a file opened with mode "w" (created, or emptied; a null node
+ * leaves it empty). Returns 0 when every byte reached the file, -1 when the
+ * file cannot be opened (or path is null: nothing written, nothing left
+ * open), when a write failed, or when closing it failed. */
 TORV_API int32_t domNodeSerializeToFile(DomNodeRecord *node, const char *path);
 /* Stores a new string, owned by the caller (free), through string and returns
  * its length. Empty comments are left out in this form. Null string pointer:

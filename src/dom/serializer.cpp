@@ -19,16 +19,20 @@ void domNodeSerializeToFd(DomNodeRecord *node, FILE *stream) {
     writeMarkup(sink, node);
 }
 
+// 0 only when every byte reached the file: a write that failed on the way (the stream's error
+// flag) counts even when the close then succeeds.
 int32_t domNodeSerializeToFile(DomNodeRecord *node, const char *path) {
     if (path == nullptr) {
-        return 0;
+        return -1;
     }
     FILE *stream = fopen(path, "w");
     if (stream == nullptr) {
-        return 0;
+        return -1;
     }
     domNodeSerializeToFd(node, stream);
-    return fclose(stream) == 0 ? 0 : -1;
+    const bool written = fflush(stream) == 0 && ferror(stream) == 0;
+    const bool closed = fclose(stream) == 0;
+    return written && closed ? 0 : -1;
 }
 
 int32_t domNodeSerializeToString(DomNodeRecord *node, char **string) {

@@ -9,6 +9,7 @@
 #include <string>
 #include <sys/stat.h>
 #include <torv/dom.h>
+#include <unistd.h>
 
 namespace {
 
@@ -272,13 +273,41 @@ TEST(DomSerializer, FileFormCreatesOrEmptiesTheFile) {
     std::remove(path.c_str());
 }
 
-TEST(DomSerializer, FileFormGivesZeroWhenTheFileCannotBeOpened) {
-    const std::string path = temporaryPath("missing_dir") + "/out.html";
-    Tree element(domElementNew("a"));
-    EXPECT_EQ(domNodeSerializeToFile(element.get(), path.c_str()), 0);
+// -1 for a file that cannot be opened (nothing is created) and for one that does not take every
+// byte, whether the failure shows at a write, at the flush or at the close; 0 only when every
+// byte reached the file.
+TEST(DomSerializer, FileFormTellsWhetherEveryByteReachedTheFile) {
     struct stat info {};
-    EXPECT_NE(stat(path.c_str(), &info), 0);
-    EXPECT_EQ(domNodeSerializeToFile(element.get(), nullptr), 0);
+    const bool haveFull = stat("/dev/full", &info) == 0;
+    Tree small(domElementNew("a"));
+    Tree large(domElementNew("a"));
+    domNodeAppendChild(large.get(), domTextNew(std::string(1 << 20, 'x').c_str()));
+    const std::string missing = temporaryPath("missing_dir") + "/out.html";
+    const std::string directory = temporaryPath("a_directory");
+    ASSERT_EQ(mkdir(directory.c_str(), 0700), 0);
+    const std::string written = temporaryPath("written");
+    const struct {
+        const char *what;
+        DomNodeRecord *node;
+        const char *path;
+        int32_t result;
+    } cases[] = {
+        {"a directory that does not exist", small.get(), missing.c_str(), -1},
+        {"a directory", small.get(), directory.c_str(), -1},
+        {"a null path", small.get(), nullptr, -1},
+        {"a null node", nullptr, written.c_str(), 0},
+        {"a file", large.get(), written.c_str(), 0},
+        {"a device full at the close", small.get(), haveFull ? "/dev/full" : nullptr, -1},
+        {"a device full at a write", large.get(), haveFull ? "/dev/full" : nullptr, -1},
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(domNodeSerializeToFile(c.node, c.path), c.result) << c.what;
+    }
+    EXPECT_NE(stat(missing.c_str(), &info), 0);
+    ASSERT_EQ(stat(written.c_str(), &info), 0);
+    EXPECT_EQ(info.st_size, (1 << 20) + 7);
+    std::remove(written.c_str());
+    rmdir(directory.c_str());
 }
 
 TEST(DomSerializer, FileFormReportsAFailedClose) {

@@ -242,7 +242,8 @@ TEST(AllocationSweep, WritingToAStreamAndAFile) {
         FailingAllocator::disarm();
         const bool failed = FailingAllocator::failureHappened();
         const std::string written = torv_reliability::fileContents(path);
-        EXPECT_EQ(result, 0) << n;
+        // Only a file that got every byte counts as written (a failed open gives -1).
+        EXPECT_EQ(result == 0, written == whole) << n;
         EXPECT_TRUE(written == whole || (failed && written.empty())) << n << ": " << written;
         std::remove(path.c_str());
         return failed;

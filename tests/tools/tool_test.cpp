@@ -319,6 +319,31 @@ TEST(Tool, OutputThatCannotBeOpenedIsNamedBeforeAnyWork) {
     EXPECT_EQ(directory.err, "torv: cannot open '" + scratch.path("") + "': Is a directory\n");
 }
 
+// Output that cannot be written, whether the first write or the final flush fails, ends the run
+// with status 2 and one line naming the reason.
+TEST(Tool, OutputThatCannotBeWrittenIsReported) {
+    struct stat status {};
+    if (stat("/dev/full", &status) != 0) {
+        GTEST_SKIP() << "no /dev/full";
+    }
+    ScratchDirectory scratch;
+    const std::string small = scratch.write("small.html", "<p>hello</p>");
+    const std::string large = scratch.write("large.html", std::string(1 << 20, 'x') + "<p>");
+    for (const std::string command : {"format", "tree", "find"}) {
+        for (const std::string &input : {small, large}) {
+            std::vector<std::string> args{command, input, "-o", "/dev/full"};
+            if (command == "find") {
+                args.insert(args.begin() + 1, "#text");
+            }
+            const auto run = runTool(args);
+            EXPECT_EQ(run.status, 2) << command << " " << input;
+            EXPECT_EQ(run.err, "torv: cannot write '/dev/full': No space left on device\n")
+                << command << " " << input;
+            EXPECT_EQ(run.out, "");
+        }
+    }
+}
+
 TEST(Tool, OutputMayReplaceItsOwnInputAndKeepsItsMode) {
     ScratchDirectory scratch;
     const std::string page = scratch.write("page.html", "<b><i>x</b></i>");
