@@ -1,7 +1,7 @@
 // Typed values and base64: every value set through the variant layer reads back as itself
-// (floating point numbers as their six-decimal text reads), base64 decodes what it encoded, and
-// any text reads as the C library reads it (strtol, sscanf, atof) and decodes as a plain
-// reference decoder does.
+// (floating point numbers bit for bit, as "%f" when that reads back), base64 decodes what it
+// encoded, and any text reads as the C library reads it (strtol, sscanf, atof) and decodes as a
+// plain reference decoder does.
 //
 // Input: bytes used as the typed values, as the block to encode and as the text to read.
 #include "fuzz_support.h"
@@ -9,6 +9,8 @@
 #include <cerrno>
 #include <climits>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <torv/variant.h>
@@ -70,29 +72,37 @@ void checkIntegerRoundTrips(const uint8_t *bytes) {
     FUZZ_CHECK(textOf(VARIANT_TYPE_CHAR, bytes, 0).calls == 0);
 }
 
-// A float or double comes back as its "%f" text reads with atof.
-void checkFloatingRoundTrips(const uint8_t *bytes) {
-    const auto asFloat = readValue<float>(bytes);
-    const TextSink floatText = textOf(VARIANT_TYPE_FLOAT, bytes, 4);
-    FUZZ_CHECK(floatText.calls == 1);
-    char expected[512];
-    std::snprintf(expected, sizeof expected, "%f", double{asFloat});
-    FUZZ_CHECK(floatText.text == expected);
-    auto *record =
-        reinterpret_cast<VariantRecord *>(variantGet(VARIANT_TYPE_FLOAT, floatText.text.c_str()));
-    FUZZ_CHECK(record != nullptr && record->size == 4 && record->data == nullptr);
-    FUZZ_CHECK(sameDouble(record->floatValue, static_cast<float>(std::atof(expected))));
-    variantFree(record);
+// Equal as stored: the same bits, or a NaN of the same sign for a NaN.
+template <typename T>
+bool sameBits(T a, T b) {
+    if (std::isnan(a) || std::isnan(b)) {
+        return std::isnan(a) && std::isnan(b) && std::signbit(a) == std::signbit(b);
+    }
+    return std::memcmp(&a, &b, sizeof a) == 0;
+}
 
-    const auto asDouble = readValue<double>(bytes);
-    const TextSink doubleText = textOf(VARIANT_TYPE_DOUBLE, bytes, 8);
-    std::snprintf(expected, sizeof expected, "%f", asDouble);
-    FUZZ_CHECK(doubleText.text == expected);
-    record =
-        reinterpret_cast<VariantRecord *>(variantGet(VARIANT_TYPE_DOUBLE, doubleText.text.c_str()));
-    FUZZ_CHECK(record != nullptr && record->size == 8);
-    FUZZ_CHECK(sameDouble(record->doubleValue, std::atof(expected)));
+// A float or double comes back bit for bit, and its text is "%f" whenever "%f" reads back so.
+template <typename T>
+void checkFloatingRoundTrip(uint32_t type, const uint8_t *bytes) {
+    const auto value = readValue<T>(bytes);
+    const TextSink text = textOf(type, bytes, sizeof(T));
+    FUZZ_CHECK(text.calls == 1);
+    auto *record = reinterpret_cast<VariantRecord *>(variantGet(type, text.text.c_str()));
+    FUZZ_CHECK(record != nullptr && record->size == sizeof(T) && record->data == nullptr);
+    if constexpr (sizeof(T) == sizeof(float)) {
+        FUZZ_CHECK(sameBits(record->floatValue, value));
+    } else {
+        FUZZ_CHECK(sameBits(record->doubleValue, value));
+    }
     variantFree(record);
+    char fixed[512];
+    std::snprintf(fixed, sizeof fixed, "%f", static_cast<double>(value));
+    FUZZ_CHECK(!sameBits(static_cast<T>(std::atof(fixed)), value) || text.text == fixed);
+}
+
+void checkFloatingRoundTrips(const uint8_t *bytes) {
+    checkFloatingRoundTrip<float>(VARIANT_TYPE_FLOAT, bytes);
+    checkFloatingRoundTrip<double>(VARIANT_TYPE_DOUBLE, bytes);
 }
 
 int sixBits(char c) {

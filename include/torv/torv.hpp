@@ -557,8 +557,9 @@ class Node {
         return detail::readTyped<T>(text);
     }
 
-    /* Stores a value: strings unchanged, numbers in decimal ("%f" for floating point), Bytes as
-     * base64. A C string literal is stored as a string. */
+    /* Stores a value: strings unchanged, numbers in decimal (floating point as "%f" when that
+     * reads back exactly, else the shortest text that does), Bytes as base64. A C string
+     * literal is stored as a string. */
     template <class T>
     void setValue(const T &value) const {
         if constexpr (std::is_convertible_v<const T &, const char *>) {

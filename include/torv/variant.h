@@ -43,8 +43,11 @@ typedef void (*VariantSetter)(void *target, const char *text);
  * the type is not assigned, or setter is null; nor when data is null for a
  * type that reads it (every type but STRING, and BINARY with a size of 0).
  * STRING hands data itself over, null included. Integers are written in
- * decimal, floating point numbers as "%f" (six decimals, never cut), CHAR as
- * a one-byte string, BINARY as base64. */
+ * decimal, CHAR as a one-byte string, BINARY as base64. FLOAT and DOUBLE are
+ * written so that variantGet reads back exactly the value stored: as "%f"
+ * (six decimals, never cut: 3.140000, -2.000000) when that text reads back
+ * as the same value, otherwise as the shortest text that does (1e-09,
+ * 0.30000000000000004); infinities and NaN as inf, -inf and nan. */
 TORV_API void variantSet(uint32_t type, const void *data, uint32_t size, void *target,
                          VariantSetter setter);
 

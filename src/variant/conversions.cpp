@@ -1,3 +1,4 @@
+#include "float_text.h"
 #include "integer_text.h"
 
 #include <cfloat>
@@ -7,6 +8,7 @@
 #include <cstring>
 #include <limits>
 #include <torv/variant.h>
+#include <type_traits>
 
 namespace {
 
@@ -15,9 +17,6 @@ using torv::variant::readShort;
 using torv::variant::readUnsignedLong;
 using torv::variant::readUnsignedShort;
 
-// "%f" of the largest double: a sign, every integer digit, the point, six decimals, the NUL.
-// Sized so that no double is ever cut.
-constexpr size_t kFixedPointTextSize = 1 + (DBL_MAX_10_EXP + 1) + 1 + 6 + 1;
 constexpr size_t kLongTextSize = 31;
 constexpr size_t kShortTextSize = 15;
 
@@ -55,9 +54,16 @@ T readValue(const void *data) {
 }
 
 // The formatter may allocate for huge values; when it fails the buffer holds no text to hand on.
-void setFixedPoint(double value, void *target, VariantSetter setter) {
-    char text[kFixedPointTextSize];
-    if (snprintf(text, sizeof text, "%f", value) >= 0) {
+template <typename T>
+void setFloatingPoint(T value, void *target, VariantSetter setter) {
+    char text[torv::variant::kFloatTextSize];
+    bool written;
+    if constexpr (std::is_same_v<T, float>) {
+        written = torv::variant::writeFloatText(value, text);
+    } else {
+        written = torv::variant::writeDoubleText(value, text);
+    }
+    if (written) {
         setter(target, text);
     }
 }
@@ -85,10 +91,10 @@ void setScalar(uint32_t type, const void *data, void *target, VariantSetter sett
             snprintf(text, kShortTextSize, "%u", unsigned{readValue<uint16_t>(data)});
             break;
         case VARIANT_TYPE_FLOAT:
-            setFixedPoint(double{readValue<float>(data)}, target, setter);
+            setFloatingPoint(readValue<float>(data), target, setter);
             return;
         case VARIANT_TYPE_DOUBLE:
-            setFixedPoint(readValue<double>(data), target, setter);
+            setFloatingPoint(readValue<double>(data), target, setter);
             return;
         default: // VARIANT_TYPE_CHAR
             text[0] = readValue<char>(data);

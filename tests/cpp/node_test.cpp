@@ -101,7 +101,7 @@ TEST(CppNode, SerializesTheNodeAndItsSubtreeOnly) {
     EXPECT_EQ(document.find("div").serialize(), "<div><b>x</b><i>y</i></div>");
 }
 
-// Every typed value comes back as it was stored (floating point to six decimals).
+// Every typed value comes back as it was stored, floating point numbers bit for bit.
 template <class T>
 void expectRoundTrip(const T &value, const std::string &text) {
     torv::Parser parser(torv::Mode::xml);
@@ -123,6 +123,9 @@ TEST(CppNode, TypedValuesRoundTrip) {
     expectRoundTrip<uint16_t>(65535, "65535");
     expectRoundTrip<float>(1.5f, "1.500000");
     expectRoundTrip<double>(-0.25, "-0.250000");
+    expectRoundTrip<double>(0.1 + 0.2, "0.30000000000000004");
+    expectRoundTrip<double>(1e-9, "1e-09");
+    expectRoundTrip<float>(1e-9f, "1e-09");
     expectRoundTrip<char>('A', "A");
     expectRoundTrip<std::string>("a <b> \"c\"", "a <b> \"c\"");
     expectRoundTrip<std::string_view>("view", "view");

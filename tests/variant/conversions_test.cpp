@@ -319,17 +319,61 @@ const double kDoubles[] = {
     DBL_MAX, -DBL_MAX, -1e250,
 };
 
-// Reading back gives what strtod makes of the "%f" text, and nothing is ever cut.
-TEST(VariantRoundTrip, DoublesComeBackRoundedToSixDecimals) {
-    for (const double value : kDoubles) {
-        const SetterLog log = setValue(VARIANT_TYPE_DOUBLE, &value, 8);
-        EXPECT_EQ(log.text, fixedPoint(value)) << value;
+// Equal as stored: the same bits (so -0 is not 0), and a NaN of the same sign for a NaN.
+template <typename T>
+bool sameBits(T a, T b) {
+    if (std::isnan(a) || std::isnan(b)) {
+        return std::isnan(a) && std::isnan(b) && std::signbit(a) == std::signbit(b);
+    }
+    return std::memcmp(&a, &b, sizeof a) == 0;
+}
+
+// "%f" is written when it reads back as the same double, which it does for every value it holds
+// exactly; otherwise the shortest text that reads back. Either way the value comes back bit for
+// bit, and nothing is ever cut.
+TEST(VariantRoundTrip, DoublesComeBackBitForBit) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    const struct {
+        double value;
+        std::string text; // "" for "%f" of the value
+    } cases[] = {
+        {0.0, "0.000000"},
+        {-0.0, "-0.000000"},
+        {3.14, "3.140000"},
+        {0.5, "0.500000"},
+        {-2.0, "-2.000000"},
+        {0.1, "0.100000"},
+        {1e-6, "0.000001"},
+        {-123456.75, "-123456.750000"},
+        {1e15, ""},
+        {9007199254740992.0, ""},
+        {1e22, ""},
+        {1e117, ""},
+        {1e118, ""},
+        {1e300, ""},
+        {DBL_MAX, ""},
+        {-DBL_MAX, ""},
+        {1e-9, "1e-09"},
+        {0.1 + 0.2, "0.30000000000000004"},
+        {1.0 / 3, "0.3333333333333333"},
+        {123.4567895, "123.4567895"},
+        {4e-7, "4e-07"},
+        {-6e-7, "-6e-07"},
+        {1e-300, "1e-300"},
+        {DBL_MIN, "2.2250738585072014e-308"},
+        {DBL_TRUE_MIN, "5e-324"},
+        {inf, "inf"},
+        {-inf, "-inf"},
+        {nan, "nan"},
+        {-nan, "-nan"},
+    };
+    for (const auto &c : cases) {
+        const SetterLog log = setValue(VARIANT_TYPE_DOUBLE, &c.value, 8);
+        EXPECT_EQ(log.text, c.text.empty() ? fixedPoint(c.value) : c.text) << c.value;
         VariantRecord *record = getRecord(VARIANT_TYPE_DOUBLE, log.text.c_str());
         ASSERT_NE(record, nullptr);
-        EXPECT_EQ(record->doubleValue, strtod(fixedPoint(value).c_str(), nullptr)) << value;
-        if (std::fabs(value) >= 1e15) {
-            EXPECT_EQ(record->doubleValue, value) << log.text;
-        }
+        EXPECT_TRUE(sameBits(record->doubleValue, c.value)) << log.text;
         variantFree(record);
     }
 }
@@ -340,14 +384,63 @@ TEST(VariantRoundTrip, LargestDoubleKeepsAllItsDigits) {
     EXPECT_EQ(log.text.size(), 1u + 309u + 7u); // sign, digits, point and six decimals
 }
 
-TEST(VariantRoundTrip, FloatsComeBackRoundedToSixDecimals) {
-    for (const float value : {0.0f, 2.5f, -0.1f, 1e-7f, 3.0e7f, FLT_MAX, -FLT_MAX, FLT_MIN}) {
-        const SetterLog log = setValue(VARIANT_TYPE_FLOAT, &value, 4);
-        EXPECT_EQ(log.text, fixedPoint(double{value}));
+// A float is read back as atof reads its text, narrowed to float: "%f" when that gives the same
+// float, otherwise the shortest text that does.
+TEST(VariantRoundTrip, FloatsComeBackBitForBit) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    const struct {
+        float value;
+        std::string text; // "" for "%f" of the value
+    } cases[] = {
+        {0.0f, "0.000000"},
+        {-0.0f, "-0.000000"},
+        {2.5f, "2.500000"},
+        {1.5f, "1.500000"},
+        {-0.1f, "-0.100000"},
+        {0.1f + 0.2f, "0.300000"},
+        {3.0e7f, "30000000.000000"},
+        {FLT_MAX, ""},
+        {-FLT_MAX, ""},
+        {1e-7f, "1e-07"},
+        {1e-9f, "1e-09"},
+        {1.0f / 3, "0.33333334"},
+        {16777215.5f, "16777216.000000"},
+        {FLT_MIN, "1.1754944e-38"},
+        {FLT_TRUE_MIN, "1e-45"},
+        {inf, "inf"},
+        {-inf, "-inf"},
+        {nan, "nan"},
+    };
+    for (const auto &c : cases) {
+        const SetterLog log = setValue(VARIANT_TYPE_FLOAT, &c.value, 4);
+        EXPECT_EQ(log.text, c.text.empty() ? fixedPoint(double{c.value}) : c.text) << c.value;
         VariantRecord *record = getRecord(VARIANT_TYPE_FLOAT, log.text.c_str());
         ASSERT_NE(record, nullptr);
-        EXPECT_EQ(record->floatValue,
-                  static_cast<float>(strtod(fixedPoint(double{value}).c_str(), nullptr)));
+        EXPECT_TRUE(sameBits(record->floatValue, c.value)) << log.text;
+        variantFree(record);
+    }
+}
+
+// Any bit pattern of either width comes back as itself.
+TEST(VariantRoundTrip, EveryBitPatternComesBack) {
+    uint64_t state = 0x9e3779b97f4a7c15u;
+    for (int round = 0; round < 20000; ++round) {
+        state = state * 6364136223846793005u + 1442695040888963407u;
+        double asDouble;
+        float asFloat;
+        const uint32_t low = static_cast<uint32_t>(state >> 32);
+        std::memcpy(&asDouble, &state, sizeof asDouble);
+        std::memcpy(&asFloat, &low, sizeof asFloat);
+        const SetterLog doubleText = setValue(VARIANT_TYPE_DOUBLE, &asDouble, 8);
+        VariantRecord *record = getRecord(VARIANT_TYPE_DOUBLE, doubleText.text.c_str());
+        ASSERT_NE(record, nullptr);
+        EXPECT_TRUE(sameBits(record->doubleValue, asDouble)) << doubleText.text;
+        variantFree(record);
+        const SetterLog floatText = setValue(VARIANT_TYPE_FLOAT, &asFloat, 4);
+        record = getRecord(VARIANT_TYPE_FLOAT, floatText.text.c_str());
+        ASSERT_NE(record, nullptr);
+        EXPECT_TRUE(sameBits(record->floatValue, asFloat)) << floatText.text;
         variantFree(record);
     }
 }

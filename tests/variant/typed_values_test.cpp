@@ -93,14 +93,32 @@ std::string fixedPoint(double value) {
     return buffer.data();
 }
 
-TEST_F(TypedValues, DoublesReadBackRoundedToSixDecimals) {
-    const double values[] = {DBL_MAX, -DBL_MAX, 1e308, 1e200, 1e119, 1e118, -1e117,
-                             1e22,    0.1,      -2.5,  1e-6,  4e-7,  6e-7,  DBL_MIN};
-    for (const double value : values) {
-        const double expected = strtod(fixedPoint(value).c_str(), nullptr);
-        domNodeSetValueVariant(text, VARIANT_TYPE_DOUBLE, &value, sizeof value);
-        domElementSetAttributeVariant(element, "d", VARIANT_TYPE_DOUBLE, &value, sizeof value);
-        EXPECT_EQ(domNodeGetValue(text), fixedPoint(value));
+// Node values and attributes hold a double's "%f" text when it reads back exactly, else the
+// shortest text that does; either way the double comes back as it was.
+TEST_F(TypedValues, DoublesReadBackExactly) {
+    const struct {
+        double value;
+        const char *text; // null for "%f" of the value
+    } cases[] = {
+        {DBL_MAX, nullptr},
+        {-DBL_MAX, nullptr},
+        {1e308, nullptr},
+        {1e22, nullptr},
+        {0.1, "0.100000"},
+        {-2.5, "-2.500000"},
+        {1e-6, "0.000001"},
+        {4e-7, "4e-07"},
+        {6e-7, "6e-07"},
+        {1e-9, "1e-09"},
+        {0.1 + 0.2, "0.30000000000000004"},
+        {DBL_MIN, "2.2250738585072014e-308"},
+    };
+    for (const auto &c : cases) {
+        const std::string expected = c.text != nullptr ? c.text : fixedPoint(c.value);
+        domNodeSetValueVariant(text, VARIANT_TYPE_DOUBLE, &c.value, sizeof c.value);
+        domElementSetAttributeVariant(element, "d", VARIANT_TYPE_DOUBLE, &c.value, sizeof c.value);
+        EXPECT_EQ(domNodeGetValue(text), expected);
+        EXPECT_EQ(domElementGetAttribute(element, "d"), expected);
 
         auto *fromNode =
             reinterpret_cast<VariantRecord *>(domNodeGetValueVariant(text, VARIANT_TYPE_DOUBLE));
@@ -108,8 +126,8 @@ TEST_F(TypedValues, DoublesReadBackRoundedToSixDecimals) {
             domElementGetAttributeVariant(element, "d", VARIANT_TYPE_DOUBLE));
         ASSERT_NE(fromNode, nullptr);
         ASSERT_NE(fromAttribute, nullptr);
-        EXPECT_EQ(fromNode->doubleValue, expected) << value;
-        EXPECT_EQ(fromAttribute->doubleValue, expected) << value;
+        EXPECT_EQ(fromNode->doubleValue, c.value) << expected;
+        EXPECT_EQ(fromAttribute->doubleValue, c.value) << expected;
         variantFree(fromNode);
         variantFree(fromAttribute);
     }
