@@ -53,8 +53,11 @@ def document_stats(path):
     }
 
 
+LINKS = torv.Selector("a[href]")  # compiled once, used by every task of this worker
+
+
 def hrefs(doc):
-    return [a.get("href") for a in doc.find_all("a") if a.get("href") is not None]
+    return [a.get("href") for a in LINKS.select(doc)]
 
 
 def combine(documents):

@@ -41,5 +41,6 @@ void bindParsing(py::module_ &module);
 void bindNodes(py::module_ &module);
 void bindEvents(py::module_ &module);
 void bindText(py::module_ &module);
+void bindSelectors(py::module_ &module);
 
 } // namespace torv::python

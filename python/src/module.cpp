@@ -10,4 +10,5 @@ PYBIND11_MODULE(_torv, module) {
     torv::python::bindParsing(module);
     torv::python::bindEvents(module);
     torv::python::bindText(module);
+    torv::python::bindSelectors(module);
 }

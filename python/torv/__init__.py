@@ -2,7 +2,7 @@
 
     >>> import torv
     >>> doc = torv.parse_html('<ul><li><a href="/a">A</a><li><a href="/b">B</a></ul>')
-    >>> [a.get("href") for a in doc.find_all("a")]
+    >>> [a.get("href") for a in doc.select("li > a[href]")]
     ['/a', '/b']
     >>> doc.find("ul").html
     '<ul><li><a href="/a">A</a><li><a href="/b">B</a></ul>'
@@ -18,6 +18,8 @@ from ._torv import (
     Document,
     Node,
     NodeType,
+    Selector,
+    SelectorError,
     decode,
     escape,
     events,
@@ -32,6 +34,8 @@ __all__ = [
     "Document",
     "Node",
     "NodeType",
+    "Selector",
+    "SelectorError",
     "decode",
     "escape",
     "events",
@@ -77,6 +81,6 @@ Node.attrs = property(
     doc="The attributes, a read-only live mapping (see Attributes); empty for non-elements.",
 )
 
-for _name in ("Document", "Node"):
+for _name in ("Document", "Node", "Selector"):
     globals()[_name].__module__ = __name__
 del _name
