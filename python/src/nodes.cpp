@@ -289,8 +289,9 @@ void bindNodes(py::module_ &module) {
              "or default.")
         .def("set", &setAttribute, py::arg("name"), py::arg("value"),
              "set(name, value)\n--\n\nSets or replaces an element's attribute. value is str "
-             "(stored as it is), int (32 bits, in decimal), float (six decimals) or bytes "
-             "(base64). A replaced attribute keeps its place and the case of its name.")
+             "(stored as it is), int (32 bits, in decimal), float (as text that reads back as "
+             "the same number: 2.500000, 1e-07) or bytes (base64). A replaced attribute keeps "
+             "its place and the case of its name.")
         .def(
             "unset",
             [](const Node &n, py::handle name) {

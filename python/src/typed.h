@@ -1,5 +1,6 @@
 // Typed values through the library's variant layer: int as a signed 32-bit number (unsigned
-// when it only fits so), float as a double ("%f"), bytes as base64, str unchanged.
+// when it only fits so), float as a double (text that reads back exactly), bytes as base64, str
+// unchanged.
 #pragma once
 
 #include "strings.h"

@@ -117,12 +117,14 @@ def test_get_set_unset_and_item_access(doc):
         (-7, "-7", int, -7),
         (4000000000, "4000000000", str, "4000000000"),
         (2.5, "2.500000", float, 2.5),
+        (1e-7, "1e-07", float, 1e-7),
+        (0.1 + 0.2, "0.30000000000000004", float, 0.1 + 0.2),
         (b"\x00\xffbinary", "AP9iaW5hcnk=", bytes, b"\x00\xffbinary"),
         (bytearray(b"ab"), "YWI=", bytes, b"ab"),
         ("wide", "wide", int, 0),
         ("é", "é", str, "é"),
     ],
-    ids=["text-number", "int", "negative", "uint32", "float", "bytes", "bytearray", "no-number", "str"],
+    ids=["text-number", "int", "negative", "uint32", "float", "small-float", "exact-float", "bytes", "bytearray", "no-number", "str"],
 )
 def test_typed_attributes(value, stored, type, read):
     img = torv.parse_html("<img><q>").find("img")
