@@ -61,12 +61,12 @@ void loggingDivert(TorvParserRecord *parser, int32_t nextState, uint32_t oldFlag
     _torvOnDivert(parser, nextState, oldFlags, newFlags, text, length);
 }
 
-// Scans the chunks, then lets an empty parse release what the record owns.
+// Scans the chunks, then ends the input, which releases what the record owns.
 void parseChunks(TorvParserRecord *parser, const std::vector<std::string> &chunks) {
     for (const std::string &chunk : chunks) {
         _torvParseChunk(parser, chunk.data(), static_cast<uint32_t>(chunk.size()));
     }
-    torvParserParseString(parser, nullptr, 0);
+    torvParserFinish(parser);
 }
 
 TEST(ParserAllocationFailure, NewGivesNull) {

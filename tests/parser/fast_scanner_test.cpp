@@ -73,7 +73,7 @@ class ChangingParse {
 
     ~ChangingParse() {
         parser_.onDivert = nullptr;
-        torvParserParseString(&parser_, nullptr, 0); // releases the owned strings
+        torvParserFinish(&parser_); // releases the owned strings
     }
     ChangingParse(const ChangingParse &) = delete;
     ChangingParse &operator=(const ChangingParse &) = delete;
