@@ -8,13 +8,14 @@ namespace torv_tool {
 
 namespace {
 
-constexpr std::array<std::pair<std::string_view, Command>, 6> kCommands{{
+constexpr std::array<std::pair<std::string_view, Command>, 7> kCommands{{
     {"tree", Command::tree},
     {"events", Command::events},
     {"format", Command::format},
     {"find", Command::find},
     {"stats", Command::stats},
     {"text", Command::text},
+    {"select", Command::select},
 }};
 
 std::optional<Command> commandNamed(std::string_view name) {
@@ -40,12 +41,12 @@ bool isOption(std::string_view arg) {
 
 // Options whose value is the next argument, so that it is not taken for the command.
 bool takesNextArgument(std::string_view arg) {
-    return arg == "-o" || arg == "--output" || arg == "--allow";
+    return arg == "-o" || arg == "--output" || arg == "--allow" || arg == "--attribute";
 }
 
 // Whether some command knows the option, so that without a command it is not called unknown.
 bool isKnownOption(std::string_view arg) {
-    static constexpr std::array<std::string_view, 12> kKnown{"-h",
+    static constexpr std::array<std::string_view, 13> kKnown{"-h",
                                                              "--help",
                                                              "-V",
                                                              "--version",
@@ -56,13 +57,14 @@ bool isKnownOption(std::string_view arg) {
                                                              "--ignore-text",
                                                              "--ignore-blank-text",
                                                              "--ignore-comments",
-                                                             "--ignore-elements"};
+                                                             "--ignore-elements",
+                                                             "--text"};
     for (std::string_view known : kKnown) {
         if (arg == known) {
             return true;
         }
     }
-    for (std::string_view withValue : {"-o", "--output", "--allow"}) {
+    for (std::string_view withValue : {"-o", "--output", "--allow", "--attribute"}) {
         if (arg == withValue || (arg.starts_with(withValue) && arg.size() > withValue.size() &&
                                  arg[withValue.size()] == '=')) {
             return true;
@@ -73,7 +75,7 @@ bool isKnownOption(std::string_view arg) {
 
 // The commands that write matches as records: one per line, or NUL-terminated with -0.
 bool writesMatches(Command command) {
-    return command == Command::find;
+    return command == Command::find || command == Command::select;
 }
 
 std::vector<std::string> splitList(std::string_view list) {
@@ -192,6 +194,8 @@ class CommandArguments {
             request_.nulSeparated = true;
         } else if (is(Command::format)) {
             takeFormatOption(arg);
+        } else if (is(Command::select)) {
+            takeSelectOption(arg);
         } else {
             fail("unknown option '" + arg + "'");
         }
@@ -232,6 +236,28 @@ class CommandArguments {
         fail("unknown option '" + arg + "'");
     }
 
+    void takeSelectOption(const std::string &arg) {
+        if (arg == "--text") {
+            takeMatchPart(arg, MatchPart::text);
+        } else if (std::optional<std::string> name = value(arg, "--attribute")) {
+            if (name->empty()) {
+                fail("option '--attribute' needs a name");
+            }
+            takeMatchPart("--attribute", MatchPart::attribute);
+            request_.attribute = *name;
+        } else {
+            fail("unknown option '" + arg + "'");
+        }
+    }
+
+    void takeMatchPart(const std::string &option, MatchPart part) {
+        if (!matchPartOption_.empty() && matchPartOption_ != option) {
+            fail("options '" + matchPartOption_ + "' and '" + option + "' exclude each other");
+        }
+        matchPartOption_ = option;
+        request_.matchPart = part;
+    }
+
     void setOutput(const std::string &option, const std::string &path) {
         if (path.empty()) {
             fail("option '" + option + "' needs a file name");
@@ -249,6 +275,9 @@ class CommandArguments {
         if (is(Command::find) && !haveName_) {
             request_.name = arg;
             haveName_ = true;
+        } else if (is(Command::select) && !haveName_) {
+            request_.selector = arg;
+            haveName_ = true;
         } else if (!haveInput_) {
             request_.input = arg;
             haveInput_ = true;
@@ -261,8 +290,23 @@ class CommandArguments {
         if (is(Command::find) && !haveName_) {
             fail("missing the NAME to find");
         }
+        if (is(Command::select)) {
+            checkSelector();
+        }
         if (request_.mode == torv::Mode::xml && !htmlOnlyOption_.empty()) {
             fail("option '" + htmlOnlyOption_ + "' works only in HTML mode");
+        }
+    }
+
+    // A selector that does not compile is reported before any input is read.
+    void checkSelector() const {
+        if (!haveName_) {
+            fail("missing the SELECTOR to match");
+        }
+        try {
+            const torv::Selector selector(request_.selector, request_.mode);
+        } catch (const torv::SelectorError &error) {
+            throw UsageError(std::string("invalid selector: ") + error.what());
         }
     }
 
@@ -272,8 +316,9 @@ class CommandArguments {
     Request request_;
     bool haveName_ = false;
     bool haveInput_ = false;
-    std::string modeOption_;     // the --html or --xml given
-    std::string htmlOnlyOption_; // the first option given that only the HTML builder knows
+    std::string modeOption_;      // the --html or --xml given
+    std::string htmlOnlyOption_;  // the first option given that only the HTML builder knows
+    std::string matchPartOption_; // the --text or --attribute given
 };
 
 Invocation helpFor(std::optional<Command> command) {

@@ -9,7 +9,10 @@
 
 namespace torv_tool {
 
-enum class Command { tree, events, format, find, stats, text };
+enum class Command { tree, events, format, find, stats, text, select };
+
+// What select writes of each match.
+enum class MatchPart { markup, text, attribute };
 
 // A problem with the arguments: reported in one line, exit status 2.
 class UsageError : public std::runtime_error {
@@ -25,9 +28,12 @@ struct Request {
     bool allowOnly = false;             // --allow was given
     std::vector<std::string> allowList; // its names, maybe none
     std::string name;                   // the node name that find looks for
-    bool nulSeparated = false;          // -0: matches end in a NUL byte instead of a line break
-    std::string input = "-";            // "-" is standard input
-    std::string output = "-";           // "-" is standard output
+    std::string selector;               // the CSS selector that select matches
+    MatchPart matchPart = MatchPart::markup;
+    std::string attribute;     // select --attribute: the attribute's name
+    bool nulSeparated = false; // -0: matches end in a NUL byte instead of a line break
+    std::string input = "-";   // "-" is standard input
+    std::string output = "-";  // "-" is standard output
 };
 
 struct Invocation {

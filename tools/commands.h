@@ -14,5 +14,6 @@ int runFormat(const Request &request, InputSource &input, std::FILE *out);
 int runFind(const Request &request, InputSource &input, std::FILE *out);
 int runStats(const Request &request, InputSource &input, std::FILE *out);
 int runText(const Request &request, InputSource &input, std::FILE *out);
+int runSelect(const Request &request, InputSource &input, std::FILE *out);
 
 } // namespace torv_tool

@@ -14,6 +14,7 @@ Commands:
   find    every node of a name, written out as markup
   stats   sizes and counts of the document and the parse time
   text    the document's text, character references decoded
+  select  every element a CSS selector matches, as markup, text or an attribute's value
 
 FILE is read whole, of any size; without FILE, or when it is -, standard input is read.
 Output goes to standard output, or with -o FILE to that file, which is replaced only when
@@ -24,7 +25,7 @@ Options:
   -h, --help     show this help, or with a command, that command's help
   -V, --version  show the version
 
-Exit status: 0 on success, 1 when find matches nothing, 2 on trouble.
+Exit status: 0 on success, 1 when find or select matches nothing, 2 on trouble.
 Run 'torv COMMAND --help' for the options of a command.
 )";
 
@@ -117,6 +118,32 @@ Options:
   -o FILE        write to FILE instead of standard output
 )";
 
+constexpr const char *kSelectHelp =
+    R"(Usage: torv select SELECTOR [--html|--xml] [--text|--attribute NAME] [-0] [-o FILE] [FILE]
+Write out every element the CSS SELECTOR matches, in document order, one per line: as markup,
+with --text as its text, or with --attribute NAME as the value of that attribute (elements
+without it are left out). Texts and values have their character references decoded. An
+element inside another match is written again on its own line. Exit status 1 when nothing is
+written, 2 for an invalid selector (the message says where and why).
+SELECTOR is a CSS selector list, such as 'a[href^=http]', 'div.note > p:first-of-type, h2 + p'
+or 'li:nth-child(2n+1 of :not(.hidden))': type, *, #id, .class, [attr] and [attr=v] with ~= |=
+^= $= *= and the i and s flags, the combinators blank > + ~, and :root :empty :first-child
+:last-child :only-child :first-of-type :last-of-type :only-of-type :nth-child() :nth-last-child()
+:nth-of-type() :nth-last-of-type() :not() :is() :where() :has() :scope :lang() :link :checked
+:disabled :enabled. Names compare without regard to letter case, values exactly (HTML's type,
+lang, rel and the like in any case). Quote it for the shell.
+Lines are escaped as find escapes them: a backslash is written \\, a line feed \n and a
+carriage return \r. With -0 each record is written as it is, followed by a NUL byte.
+
+Options:
+  --html            build with the HTML builder; values decode by HTML's rules (the default)
+  --xml             build with the XML builder; values decode by XML's rules
+  --text            write the text of each match instead of its markup
+  --attribute NAME  write the value of the attribute NAME of each match that has it
+  -0, --null        end each record with a NUL byte instead of a line break; escape nothing
+  -o FILE           write to FILE instead of standard output
+)";
+
 } // namespace
 
 const char *helpText(std::optional<Command> command) {
@@ -136,6 +163,8 @@ const char *helpText(std::optional<Command> command) {
             return kStatsHelp;
         case Command::text:
             return kTextHelp;
+        case Command::select:
+            return kSelectHelp;
     }
     return kToolHelp;
 }

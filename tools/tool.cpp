@@ -36,6 +36,8 @@ int runCommand(const Request &request, InputSource &input, std::FILE *out) {
             return runStats(request, input, out);
         case Command::text:
             return runText(request, input, out);
+        case Command::select:
+            return runSelect(request, input, out);
     }
     return kTrouble;
 }

@@ -58,11 +58,23 @@ bool containsBlank(const char *text, size_t length) {
     return false;
 }
 
-// A linear-time search; in lower case through the run's scratch space when folding.
+// Below this many byte comparisons a plain search is cheapest.
+constexpr size_t kPlainSearchLimit = 4096;
+
+// A linear-time search; folding case, a plain search for short texts and through a lower-case
+// copy in the run's scratch space for long ones.
 bool containsBytes(MatchRun &run, const char *text, size_t length, const char *needle,
                    size_t needleLength, bool foldCase) {
     if (!foldCase) {
         return memmem(text, length, needle, needleLength) != nullptr;
+    }
+    if (needleLength <= kPlainSearchLimit && length <= kPlainSearchLimit / needleLength) {
+        for (size_t at = 0; at + needleLength <= length; ++at) {
+            if (sameBytes(text + at, needle, needleLength, true)) {
+                return true;
+            }
+        }
+        return false;
     }
     run.folded.clear();
     if (!run.folded.reserve(length)) {

@@ -25,12 +25,15 @@ inline DomNodeRecord *nextBelow(const DomNodeRecord *start, DomNodeRecord *node)
     return nullptr;
 }
 
-// Builders lay a tree out in document order: records upwards a few dozen to a 4 KiB chunk, their
-// strings downwards from the other end of the block. So the walk asks for the records a chunk
-// ahead and for the names below this one while it reads these; without that it waits for memory
-// at nearly every node. Prefetching is only a hint: it never faults, whatever the address, and
-// a tree laid out otherwise only loses the gain.
-inline void prefetchAhead(const void *address, intptr_t distance) {
+// Builders lay a tree out in document order: records upwards, a few dozen to a 4 KiB chunk, their
+// strings downwards from the other end of the block. A walk over a large tree is bound by memory,
+// so it asks for the records some hundred nodes ahead, and for the names a little below this
+// one, while it reads these; that roughly halves its time. Prefetching is only a hint: it never
+// faults, whatever the address, and a tree laid out otherwise only loses the gain.
+constexpr intptr_t kRecordsAhead = 16384;
+constexpr intptr_t kNamesAhead = -2048;
+
+inline void prefetchAt(const void *address, intptr_t distance) {
     __builtin_prefetch(reinterpret_cast<const void *>(reinterpret_cast<uintptr_t>(address) +
                                                       static_cast<uintptr_t>(distance)));
 }
@@ -51,12 +54,13 @@ template <class Found>
 bool selectBelow(DomNodeRecord *start, const Program &program, Found &&found) {
     MatchRun run(program, start);
     for (DomNodeRecord *node = start->firstChild; node != nullptr; node = nextBelow(start, node)) {
-        prefetchAhead(node, 4096);
-        prefetchAhead(node, 4096 + 64);
+        // A record spans two cache lines.
+        prefetchAt(node, kRecordsAhead);
+        prefetchAt(node, kRecordsAhead + 64);
         if (!isElement(node)) {
             continue;
         }
-        prefetchAhead(node->nodeName, -1024);
+        prefetchAt(node->nodeName, kNamesAhead);
         if (!mayMatchName(program, node) || !matchList(run, program.root, node)) {
             continue;
         }

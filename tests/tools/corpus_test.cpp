@@ -23,7 +23,8 @@ TEST(ToolCorpus, EveryCommandTakesEveryFile) {
         for (const std::vector<std::string> &args : {std::vector<std::string>{"tree", mode, file},
                                                      {"stats", mode, file},
                                                      {"events", mode, file},
-                                                     {"text", mode, file}}) {
+                                                     {"text", mode, file},
+                                                     {"select", ":root", mode, file}}) {
             const auto run = runTool(args);
             EXPECT_EQ(run.status, 0) << args[0] << " " << file << ": " << run.err;
             EXPECT_FALSE(run.out.empty()) << args[0] << " " << file;

@@ -123,6 +123,36 @@ const OutputCase outputCases[] = {
     {{"text", "--xml"}, "<r>&lt;&eacute;&#65;<a>b\n</a></r>", "<&eacute;Ab\n", 0},
     {{"text"}, "<br/><!--only a comment-->", "", 0},
     {{"text", "--ignore-text"}, "<p>x", "", 2}, // text has no builder options
+    // select: the elements a CSS selector matches, as markup, text or an attribute's value.
+    {{"select", "li.on", "--xml"},
+     "<ul><li class='on'>a</li><li>b</li><li class='x on'>c</li></ul>",
+     "<li class=\"on\">a</li>\n<li class=\"x on\">c</li>\n",
+     0},
+    {{"select", "div p, div > p", "--xml"},
+     "<div><p>a<p>b</p></p></div>",
+     "<p>a<p>b</p></p>\n<p>b</p>\n",
+     0},
+    {{"select", "b", "--text"},
+     "<b>Fish &amp; chips</b><b>caf&eacute;</b>",
+     "Fish & chips\ncaf\u00e9\n",
+     0},
+    {{"select", "a", "--attribute", "href"},
+     "<a href=\"/x?a=1&amp;b=2\">x</a><a>y</a><a href=\"&copy=2&copy;\">z</a>",
+     "/x?a=1&b=2\n&copy=2\u00a9\n",
+     0},
+    {{"select", "r", "--xml", "--attribute=t"}, "<r t=\"&eacute;&amp;\"/>", "&eacute;&\n", 0},
+    {{"select", "[t='&']", "--xml"}, "<r t=\"&amp;\"/>", "<r t=\"&amp;\"/>\n", 0},
+    {{"select", "table"}, "<p>x</p>", "", 1},
+    {{"select", "a", "--attribute", "href"}, "<a>x</a>", "", 1}, // matched, nothing written
+    {{"select", "p", "--xml"},
+     "<p>a\nb</p><p t=\"\\\">c</p>",
+     "<p>a\\nb</p>\n<p t=\"\\\\\">c</p>\n",
+     0},
+    {{"select", "-0", "p", "--text", "--xml"},
+     "<p>a\nb</p><p>c</p>",
+     std::string("a\nb\0c\0", 6),
+     0},
+    {{"--xml", "select", "--", "-x"}, "<-x>1</-x>", "<-x>1</-x>\n", 0},
     // Options stand before or after the command, and before or after its arguments.
     {{"--xml", "tree"},
      "<a><b>x</a>y",
@@ -185,6 +215,19 @@ const UsageCase usageCases[] = {
     {{"find"}, "missing the NAME to find (see 'torv find --help')"},
     {{"find", "a", "x.html", "y.html"}, "unexpected argument 'y.html' (see 'torv find --help')"},
     {{"tree", "a.html", "b.html"}, "unexpected argument 'b.html' (see 'torv tree --help')"},
+    {{"select"}, "missing the SELECTOR to match (see 'torv select --help')"},
+    {{"select", ":is(a, )"}, "invalid selector: unexpected ')' at offset 7"},
+    {{"select", "p >", "--xml"}, "invalid selector: unexpected end of selector at offset 3"},
+    {{"select", "a", "--text", "--attribute", "href"},
+     "options '--text' and '--attribute' exclude each other (see 'torv select --help')"},
+    {{"select", "a", "--attribute"},
+     "option '--attribute' needs a value (see 'torv select --help')"},
+    {{"select", "a", "--attribute="},
+     "option '--attribute' needs a name (see 'torv select --help')"},
+    {{"select", "a", "--allow", "b"}, "unknown option '--allow' (see 'torv select --help')"},
+    {{"select", "a", "x.html", "y.html"},
+     "unexpected argument 'y.html' (see 'torv select --help')"},
+    {{"find", "a", "--text"}, "unknown option '--text' (see 'torv find --help')"},
     {{"tree", "-o"}, "option '-o' needs a value (see 'torv tree --help')"},
     {{"tree", "--output="}, "option '--output=' needs a file name (see 'torv tree --help')"},
 };
@@ -203,7 +246,8 @@ TEST(Tool, HelpForTheToolAndEachCommand) {
     EXPECT_EQ(tool.status, 0);
     EXPECT_EQ(tool.out.rfind("Usage: torv COMMAND", 0), 0u) << tool.out;
     EXPECT_EQ(runTool({"help"}).out, tool.out);
-    for (const std::string command : {"tree", "events", "format", "find", "stats", "text"}) {
+    for (const std::string command :
+         {"tree", "events", "format", "find", "stats", "text", "select"}) {
         const auto run = runTool({command, "x.html", "--help"});
         EXPECT_EQ(run.status, 0) << command;
         EXPECT_EQ(run.out.rfind("Usage: torv " + command, 0), 0u) << run.out;

@@ -1,0 +1,210 @@
+// What selecting costs next to parsing: for each corpus file (or the given ones), the time to
+// parse it into a tree, and the time each selector takes to list its matches in that tree, as a
+// share of the parse. The target: a[href] and div.section > h2 + p over nodejs-api-all.html take
+// at most a tenth of its parse each. Parsing is measured as the comparison table measures its
+// tree rows, malloc in a long-running process's steady state, but without destroying the tree;
+// the table's tree row (build and destroy) is shown beside it.
+//
+//   torv_bench_select [benchmark flags] [files...]
+//
+// Progress goes to stderr, the table to stdout. Times are CPU time, the median of the
+// repetitions, which run interleaved at random.
+#include "heap.h"
+#include "inputs.h"
+#include "torv_tasks.h"
+
+#include <benchmark/benchmark.h>
+#include <cstdio>
+#include <iostream>
+#include <map>
+#include <string>
+#include <torv/select.h>
+#include <vector>
+
+namespace torvbench {
+namespace {
+
+const char *const kDefaultFlags[] = {"--benchmark_repetitions=7", "--benchmark_min_time=0.2",
+                                     "--benchmark_display_aggregates_only=true",
+                                     "--benchmark_enable_random_interleaving=true"};
+
+// The two the target names first, then one of each kind of work a selector can ask for.
+const char *const kSelectors[] = {
+    "a[href]",
+    "div.section > h2 + p",
+    "p",
+    "div p",
+    "h2 ~ p",
+    "a[href*=http i]",
+    "li:nth-child(2n+1)",
+    ":is(h2, h3):has(+ p)",
+};
+constexpr size_t kTargetSelectors = 2;
+constexpr const char *kTargetFile = "nodejs-api-all.html";
+constexpr double kTargetShare = 0.10;
+
+struct ParsedInput {
+    Input input;
+    TorvParserRecord *parser = nullptr;
+    DomNodeRecord *document = nullptr;
+};
+
+int32_t extensionOf(const Input &input) {
+    return input.kind == InputKind::Html ? TORV_EXTENSION_HTML : TORV_EXTENSION_XML;
+}
+
+DomNodeRecord *documentOf(TorvParserRecord *parser) {
+    return parser->extensionType == TORV_EXTENSION_HTML ? torvExtensionHtmlGetDocument(parser)
+                                                        : torvExtensionXmlGetDocument(parser);
+}
+
+// Parsing into a new tree; destroying it is timed only when asked.
+void parse(benchmark::State &state, const Input *input, bool destroyToo) {
+    for (auto _ : state) {
+        TorvParserRecord *parser = torvBuildTree(extensionOf(*input), input->bytes.data(),
+                                                 static_cast<uint32_t>(input->bytes.size()));
+        benchmark::DoNotOptimize(parser);
+        if (!destroyToo) {
+            state.PauseTiming();
+        }
+        torvDestroyTree(parser);
+        if (!destroyToo) {
+            state.ResumeTiming();
+        }
+    }
+}
+
+void selectAll(benchmark::State &state, const ParsedInput *parsed,
+               const DomSelectorRecord *selector) {
+    for (auto _ : state) {
+        DomNodeListRecord *matches = domNodeSelectAll(parsed->document, selector);
+        benchmark::DoNotOptimize(matches);
+        domNodeListDestroy(matches);
+    }
+}
+
+// The median CPU time of each benchmark, in milliseconds per iteration.
+class MedianReporter : public benchmark::ConsoleReporter {
+  public:
+    MedianReporter() : benchmark::ConsoleReporter(OO_None) {}
+    void ReportRuns(const std::vector<Run> &runs) override {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run &run : runs) {
+            const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
+            if (median || (run.run_type == Run::RT_Iteration && run.repetitions <= 1)) {
+                milliseconds[run.run_name.str()] = run.GetAdjustedCPUTime();
+            }
+        }
+    }
+    std::map<std::string, double> milliseconds;
+};
+
+std::string parseName(const Input &input) {
+    return "parse/" + input.name;
+}
+
+std::string treeName(const Input &input) {
+    return "tree/" + input.name;
+}
+
+std::string selectName(const Input &input, const char *selector) {
+    return "select/" + input.name + "/" + selector;
+}
+
+} // namespace
+} // namespace torvbench
+
+int main(int argc, char **argv) {
+    using namespace torvbench;
+    std::vector<char *> arguments{argv[0]};
+    for (const char *flag : kDefaultFlags) {
+        arguments.push_back(const_cast<char *>(flag));
+    }
+    arguments.insert(arguments.end(), argv + 1, argv + argc); // the caller's flags win
+    int count = static_cast<int>(arguments.size());
+    arguments.push_back(nullptr);
+    benchmark::Initialize(&count, arguments.data());
+    std::vector<std::string> paths(arguments.data() + 1, arguments.data() + count);
+    if (paths.empty()) {
+        paths = corpusFiles();
+    }
+
+    keepFreedMemory();
+    std::vector<ParsedInput> parsed;
+    for (Input &input : loadFiles(paths)) {
+        ParsedInput entry;
+        entry.input = std::move(input);
+        entry.parser = torvBuildTree(extensionOf(entry.input), entry.input.bytes.data(),
+                                     static_cast<uint32_t>(entry.input.bytes.size()));
+        if (entry.parser == nullptr) {
+            std::fprintf(stderr, "out of memory\n");
+            return 1;
+        }
+        entry.document = documentOf(entry.parser);
+        parsed.push_back(std::move(entry));
+    }
+    std::vector<DomSelectorRecord *> selectors;
+    for (const char *text : kSelectors) {
+        selectors.push_back(domSelectorNew(text, DOM_SELECTOR_HTML, nullptr));
+    }
+
+    for (const ParsedInput &entry : parsed) {
+        benchmark::RegisterBenchmark(parseName(entry.input).c_str(), parse, &entry.input, false)
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(treeName(entry.input).c_str(), parse, &entry.input, true)
+            ->Unit(benchmark::kMillisecond);
+        for (size_t i = 0; i < selectors.size(); ++i) {
+            benchmark::RegisterBenchmark(selectName(entry.input, kSelectors[i]).c_str(), selectAll,
+                                         &entry, selectors[i])
+                ->Unit(benchmark::kMillisecond);
+        }
+    }
+    MedianReporter reporter;
+    reporter.SetOutputStream(&std::cerr);
+    reporter.SetErrorStream(&std::cerr);
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+
+    std::printf("Selecting every match below the document (domNodeSelectAll) beside parsing the "
+                "file into a tree (parse: the tree kept; tree: built and destroyed, as in the "
+                "comparison table); CPU time, median of the repetitions. The target is judged "
+                "on the parse.\n\n"
+                "| file | selector | matches | select ms | parse ms | share of parse | tree ms "
+                "| share of tree |\n|---|---|---:|---:|---:|---:|---:|---:|\n");
+    int missed = 0;
+    const auto timeOf = [&](const std::string &name) {
+        const auto found = reporter.milliseconds.find(name);
+        return found != reporter.milliseconds.end() ? found->second : 0.0;
+    };
+    for (const ParsedInput &entry : parsed) {
+        const double parseTime = timeOf(parseName(entry.input));
+        const double treeTime = timeOf(treeName(entry.input));
+        for (size_t i = 0; i < selectors.size(); ++i) {
+            const double selectTime = timeOf(selectName(entry.input, kSelectors[i]));
+            if (parseTime == 0 || treeTime == 0 || selectTime == 0) {
+                continue; // filtered out
+            }
+            DomNodeListRecord *matches = domNodeSelectAll(entry.document, selectors[i]);
+            const double share = selectTime / parseTime;
+            const bool target = i < kTargetSelectors && entry.input.name == kTargetFile;
+            missed += target && share > kTargetShare ? 1 : 0;
+            std::printf(
+                "| %s | `%s` | %d | %.3f | %.2f | %.1f%%%s | %.2f | %.1f%% |\n",
+                entry.input.name.c_str(), kSelectors[i],
+                matches != nullptr ? matches->numEntries : -1, selectTime, parseTime, 100 * share,
+                target ? (share <= kTargetShare ? " (target: met)" : " (target: MISSED)") : "",
+                treeTime, 100 * selectTime / treeTime);
+            domNodeListDestroy(matches);
+        }
+    }
+    for (DomSelectorRecord *selector : selectors) {
+        domSelectorDestroy(selector);
+    }
+    for (ParsedInput &entry : parsed) {
+        torvDestroyTree(entry.parser);
+    }
+    if (missed > 0) {
+        std::printf("\n%d target row%s missed.\n", missed, missed == 1 ? "" : "s");
+    }
+    return 0;
+}
