@@ -176,9 +176,7 @@ TORV_INLINE_ALWAYS char *orNoText(char *text) {
 }
 
 // What the scan keeps from one byte to the next. It never leaves the scanning function (the slow
-// paths take and give values), so its fields can live in registers. Blocks: the byte compares
-// that find stop bytes (block_compare.h).
-template <typename Blocks>
+// paths take and give values), so its fields can live in registers.
 struct Scan {
     TorvParserRecord *parser;
     const uint8_t *begin;
@@ -192,6 +190,7 @@ struct Scan {
     bool othersRan;  // code of others ran during this chunk call: the shared rows may differ
     bool handedOver; // the interpreter scanned the rest of the chunk
     bool chunkEnded; // every byte is scanned
+    SimdLevel level; // the compares the stop searches use
     TextBlock text;
     TrackedNames names;
 
@@ -385,11 +384,10 @@ struct Scan {
                                                      std::integer_sequence<uint32_t, Modes...>) {
         const uint32_t mode = State::stopModeOf(flags);
         const uint8_t *found = end;
-        (void)((mode == Modes
-                    ? (found = findStop<StopsOf<State, Modes>, Blocks, State::kStopsAtOnce>(at, end,
-                                                                                            begin),
-                       true)
-                    : false) ||
+        (void)((mode == Modes ? (found = findStop<StopsOf<State, Modes>, State::kStopsAtOnce>(
+                                     at, end, begin, level),
+                                 true)
+                              : false) ||
                ...);
         return found;
     }
@@ -615,18 +613,16 @@ bool scansAsShipped(const TorvParserRecord &parser) {
     return true;
 }
 
-namespace {
-
-template <typename Blocks>
-TORV_INLINE_ALWAYS void scanWith(TorvParserRecord *parser, const char *chunk, uint32_t count) {
+void scanAsShipped(TorvParserRecord *parser, const char *chunk, uint32_t count) {
     const uint8_t *const begin = reinterpret_cast<const uint8_t *>(chunk);
-    Scan<Blocks> scan{};
+    Scan scan{};
     scan.parser = parser;
     scan.begin = begin;
     scan.end = begin + count;
     scan.runStart = begin;
     scan.hooks = hooksOf(*parser);
     scan.stateChangeHook = parser->onStateChange;
+    scan.level = simdLevel();
     scan.flags = parser->flags;
     scan.state = shippedStateOf(parser->currentState);
     scan.text.adopt(parser->textBuffer, parser->textLength);
@@ -634,61 +630,18 @@ TORV_INLINE_ALWAYS void scanWith(TorvParserRecord *parser, const char *chunk, ui
     while (!scan.chunkEnded && !scan.handedOver) {
         switch (scan.hooks.divert) {
             case Divert::kDispatcher:
-                scan.template run<Divert::kDispatcher>(at);
+                scan.run<Divert::kDispatcher>(at);
                 break;
             case Divert::kHtmlBuilder:
-                scan.template run<Divert::kHtmlBuilder>(at);
+                scan.run<Divert::kHtmlBuilder>(at);
                 break;
             default:
-                scan.template run<Divert::kOther>(at);
+                scan.run<Divert::kOther>(at);
                 break;
         }
     }
     if (scan.chunkEnded) {
         scan.finish();
-    }
-}
-
-// One scanner per width of byte compares, each compiled for its instruction set.
-TORV_INLINE_NEVER void scanScalar(TorvParserRecord *parser, const char *chunk, uint32_t count) {
-    scanWith<ScalarBlocks>(parser, chunk, count);
-}
-
-#if TORV_HAS_SSE2
-TORV_INLINE_NEVER TORV_FLATTEN void scanSse2(TorvParserRecord *parser, const char *chunk,
-                                             uint32_t count) {
-    scanWith<Sse2Blocks>(parser, chunk, count);
-}
-#endif
-
-#if TORV_X86_TARGETS
-TORV_INLINE_NEVER TORV_SCAN_TARGET_AVX2 TORV_FLATTEN void
-scanAvx2(TorvParserRecord *parser, const char *chunk, uint32_t count) {
-    scanWith<Avx2Blocks>(parser, chunk, count);
-}
-
-TORV_INLINE_NEVER TORV_SCAN_TARGET_AVX512 TORV_FLATTEN void
-scanAvx512(TorvParserRecord *parser, const char *chunk, uint32_t count) {
-    scanWith<Avx512Blocks>(parser, chunk, count);
-}
-#endif
-
-} // namespace
-
-void scanAsShipped(TorvParserRecord *parser, const char *chunk, uint32_t count) {
-    switch (simdLevel()) {
-#if TORV_X86_TARGETS
-        case SimdLevel::kAvx512:
-            return scanAvx512(parser, chunk, count);
-        case SimdLevel::kAvx2:
-            return scanAvx2(parser, chunk, count);
-#endif
-#if TORV_HAS_SSE2
-        case SimdLevel::kSse2:
-            return scanSse2(parser, chunk, count);
-#endif
-        default:
-            return scanScalar(parser, chunk, count);
     }
 }
 

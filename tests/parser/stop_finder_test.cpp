@@ -51,38 +51,37 @@ std::vector<std::vector<uint8_t>> chunks() {
     return made;
 }
 
-template <typename Stops, typename Blocks, bool ProbeFirst>
-void expectFindsAsOneByOne(const std::vector<std::vector<uint8_t>> &all, const char *width) {
+template <typename Stops, bool ProbeFirst>
+void expectFindsAsOneByOne(const std::vector<std::vector<uint8_t>> &all, SimdLevel level) {
     for (const std::vector<uint8_t> &bytes : all) {
-        auto *chunk = new uint8_t[bytes.size() + 1]; // null-safe for an empty chunk
+        auto *chunk = new uint8_t[bytes.size() + 1]; // not null for an empty chunk
         std::copy(bytes.begin(), bytes.end(), chunk);
         const uint8_t *end = chunk + bytes.size();
         for (const uint8_t *at = chunk; at <= end; ++at) {
-            const uint8_t *found =
-                torv::parser::findStop<Stops, Blocks, ProbeFirst>(at, end, chunk);
+            const uint8_t *found = torv::parser::findStop<Stops, ProbeFirst>(at, end, chunk, level);
             ASSERT_EQ(found - chunk, firstIn(Stops::kSet, at, end) - chunk)
-                << width << ", chunk of " << bytes.size() << " from " << at - chunk;
+                << "level " << static_cast<int>(level) << ", chunk of " << bytes.size() << " from "
+                << at - chunk;
         }
         delete[] chunk;
     }
 }
 
-template <typename Blocks>
-void expectEveryStateFinds(const char *width) {
+void expectEveryStateFinds(SimdLevel level) {
     const std::vector<std::vector<uint8_t>> all = chunks();
-    expectFindsAsOneByOne<StopsOf<grammar::Content, 0>, Blocks, false>(all, width);
-    expectFindsAsOneByOne<StopsOf<grammar::TagName, 1>, Blocks, false>(all, width);
-    expectFindsAsOneByOne<StopsOf<grammar::TagName, 2>, Blocks, false>(all, width);
-    expectFindsAsOneByOne<StopsOf<grammar::TagName, 3>, Blocks, false>(all, width);
-    expectFindsAsOneByOne<StopsOf<grammar::TagName, 4>, Blocks, false>(all, width);
-    expectFindsAsOneByOne<StopsOf<grammar::TagName, 5>, Blocks, false>(all, width);
-    expectFindsAsOneByOne<StopsOf<grammar::Attributes, 1>, Blocks, false>(all, width);
-    expectFindsAsOneByOne<StopsOf<grammar::Attributes, 2>, Blocks, false>(all, width);
-    expectFindsAsOneByOne<StopsOf<grammar::Value, 0>, Blocks, true>(all, width);
-    expectFindsAsOneByOne<StopsOf<grammar::Quoted, 0>, Blocks, false>(all, width);
-    expectFindsAsOneByOne<StopsOf<grammar::Quoted, 1>, Blocks, false>(all, width);
-    expectFindsAsOneByOne<StopsOf<grammar::Comment, 0>, Blocks, false>(all, width);
-    expectFindsAsOneByOne<StopsOf<grammar::Comment, 2>, Blocks, false>(all, width);
+    expectFindsAsOneByOne<StopsOf<grammar::Content, 0>, false>(all, level);
+    expectFindsAsOneByOne<StopsOf<grammar::TagName, 1>, false>(all, level);
+    expectFindsAsOneByOne<StopsOf<grammar::TagName, 2>, false>(all, level);
+    expectFindsAsOneByOne<StopsOf<grammar::TagName, 3>, false>(all, level);
+    expectFindsAsOneByOne<StopsOf<grammar::TagName, 4>, false>(all, level);
+    expectFindsAsOneByOne<StopsOf<grammar::TagName, 5>, false>(all, level);
+    expectFindsAsOneByOne<StopsOf<grammar::Attributes, 1>, false>(all, level);
+    expectFindsAsOneByOne<StopsOf<grammar::Attributes, 2>, false>(all, level);
+    expectFindsAsOneByOne<StopsOf<grammar::Value, 0>, true>(all, level);
+    expectFindsAsOneByOne<StopsOf<grammar::Quoted, 0>, false>(all, level);
+    expectFindsAsOneByOne<StopsOf<grammar::Quoted, 1>, false>(all, level);
+    expectFindsAsOneByOne<StopsOf<grammar::Comment, 0>, false>(all, level);
+    expectFindsAsOneByOne<StopsOf<grammar::Comment, 2>, false>(all, level);
 }
 
 bool machineHas(SimdLevel level) {
@@ -90,28 +89,56 @@ bool machineHas(SimdLevel level) {
 }
 
 TEST(StopFinder, OneByteAtATime) {
-    expectEveryStateFinds<torv::parser::ScalarBlocks>("scalar");
+    expectEveryStateFinds(SimdLevel::kScalar);
 }
 
-#if TORV_HAS_SSE2
 TEST(StopFinder, SixteenBytesAtATime) {
-    expectEveryStateFinds<torv::parser::Sse2Blocks>("sse2");
+    expectEveryStateFinds(SimdLevel::kSse2);
 }
-#endif
 
-#if TORV_X86_TARGETS
-TEST(StopFinder, ThirtyTwoBytesAtATime) {
+TEST(StopFinder, ThirtyTwoBytesAtATimeForLongRuns) {
     if (!machineHas(SimdLevel::kAvx2)) {
         GTEST_SKIP() << "no AVX2 on this machine";
     }
-    expectEveryStateFinds<torv::parser::Avx2Blocks>("avx2");
+    expectEveryStateFinds(SimdLevel::kAvx2);
 }
 
-TEST(StopFinder, SixtyFourBytesAtATime) {
+TEST(StopFinder, SixtyFourBytesAtATimeForLongRuns) {
     if (!machineHas(SimdLevel::kAvx512)) {
         GTEST_SKIP() << "no AVX-512 on this machine";
     }
-    expectEveryStateFinds<torv::parser::Avx512Blocks>("avx512");
+    expectEveryStateFinds(SimdLevel::kAvx512);
+}
+
+#if TORV_X86_TARGETS
+// The wide searches on their own, at every start and end around their blocks.
+TEST(StopFinder, WideSearchesForOneByte) {
+    using Search = const uint8_t *(*)(const uint8_t *, const uint8_t *, uint8_t);
+    const std::pair<SimdLevel, Search> searches[] = {
+        {SimdLevel::kAvx2, torv::parser::findByteAvx2},
+        {SimdLevel::kAvx512, torv::parser::findByteAvx512}};
+    std::mt19937 random(23);
+    for (const auto &[level, search] : searches) {
+        if (!machineHas(level)) {
+            continue;
+        }
+        for (size_t length = 0; length < 300; ++length) {
+            std::vector<uint8_t> bytes(length);
+            for (uint8_t &byte : bytes) {
+                byte = random() % 40 == 0 ? '<' : static_cast<uint8_t>(random());
+                byte = byte == '<' && random() % 2 == 0 ? 'x' : byte;
+            }
+            auto *chunk = new uint8_t[length + 1];
+            std::copy(bytes.begin(), bytes.end(), chunk);
+            for (size_t start = 0; start <= length; ++start) {
+                const uint8_t *found = search(chunk + start, chunk + length, '<');
+                ASSERT_EQ(found - chunk,
+                          firstIn(ByteSet{}.with('<'), chunk + start, chunk + length) - chunk)
+                    << "level " << static_cast<int>(level) << ", " << length << " from " << start;
+            }
+            delete[] chunk;
+        }
+    }
 }
 #endif
 
