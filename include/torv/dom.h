@@ -15,6 +15,12 @@
  * given to the setters; a record the caller lays out itself may only be read,
  * searched and written out. Every such node can be destroyed or moved to
  * another tree on its own, and outlives the tree and the parser it came from.
+ * Link and unlink nodes only through domNodeAppendChild, domNodeAppendSibling
+ * and domNodeRemoveChild, never by writing the link fields (parentNode,
+ * firstChild, lastChild, previousSibling, nextSibling, attributes): a builder
+ * releases a document that no tree function changed as a whole, without
+ * visiting its nodes, so a node linked in or out by hand would be freed with
+ * it, or leak.
  */
 #ifndef TORV_DOM_H
 #define TORV_DOM_H

@@ -59,6 +59,9 @@ void torv::dom::setAttribute(DomNodeRecord *element, const char *name, const cha
 extern "C" {
 
 void domElementSetAttribute(DomNodeRecord *element, const char *name, const char *value) {
+    if (element != nullptr && name != nullptr && value != nullptr) {
+        torv::dom::noteEdited(element);
+    }
     torv::dom::setAttribute(element, name, value, nullptr);
 }
 
@@ -78,6 +81,7 @@ void domElementUnsetAttribute(DomNodeRecord *element, const char *name) {
     if (attribute == nullptr) {
         return;
     }
+    torv::dom::noteEdited(element);
     if (attribute == element->attributes) {
         element->attributes = attribute->nextSibling;
     }

@@ -7,6 +7,8 @@
 
 namespace {
 
+using torv::dom::noteEdited;
+
 // Replaces one of node's strings with a copy of text; the old string stays when text is null or
 // the copy fails.
 void replaceString(DomNodeRecord *node, char **field, const char *text) {
@@ -17,6 +19,7 @@ void replaceString(DomNodeRecord *node, char **field, const char *text) {
     if (copy == nullptr) {
         return;
     }
+    noteEdited(node);
     torv::dom::releaseNodeString(node, *field);
     *field = copy;
 }
@@ -57,10 +60,11 @@ DomNodeRecord *adoptAttributesAsChildren(DomNodeRecord *node) {
     return first;
 }
 
-// Destroys a parentless chain that nothing else points into: every node in it with its subtree
-// and attributes. Children go before their parent, and a node is released only once it has been
-// left for good, so nothing released is read again.
-void destroyDetachedChain(DomNodeRecord *node) {
+} // namespace
+
+// Children go before their parent, and a node is released only once it has been left for good,
+// so nothing released is read again.
+void torv::dom::destroyDetached(DomNodeRecord *node) {
     torv::dom::RecordReleaser releaser;
     bool childrenGone = false; // whether node's children have been released
     while (node != nullptr) {
@@ -80,8 +84,6 @@ void destroyDetachedChain(DomNodeRecord *node) {
         node = after != nullptr ? after : parent;
     }
 }
-
-} // namespace
 
 extern "C" {
 
@@ -109,6 +111,8 @@ void domNodeAppendChild(DomNodeRecord *parent, DomNodeRecord *child) {
     if (parent == nullptr || child == nullptr) {
         return;
     }
+    noteEdited(parent);
+    noteEdited(child);
     torv::dom::linkAsLastChild(parent, child);
 }
 
@@ -116,6 +120,8 @@ void domNodeAppendSibling(DomNodeRecord *node, DomNodeRecord *newSibling) {
     if (node == nullptr || newSibling == nullptr) {
         return;
     }
+    noteEdited(node);
+    noteEdited(newSibling);
     if (node->parentNode != nullptr) {
         domNodeAppendChild(node->parentNode, newSibling);
         return;
@@ -139,6 +145,7 @@ void domNodeRemoveChild(DomNodeRecord *parent, DomNodeRecord *node) {
     if (parent != nullptr && node->parentNode != parent) {
         return;
     }
+    noteEdited(node);
     unlink(node);
 }
 
@@ -178,21 +185,23 @@ void domNodeDestroy(DomNodeRecord *node) {
     if (node == nullptr) {
         return;
     }
+    noteEdited(node);
     if (node->parentNode != nullptr) {
         unlink(node);
     } else if (node->previousSibling != nullptr) {
         node->previousSibling->nextSibling = nullptr;
         node->previousSibling = nullptr;
     }
-    destroyDetachedChain(node);
+    torv::dom::destroyDetached(node);
 }
 
 void domNodeDestroySpecific(DomNodeRecord *node) {
     if (node == nullptr) {
         return;
     }
+    noteEdited(node);
     unlink(node);
-    destroyDetachedChain(node);
+    torv::dom::destroyDetached(node);
 }
 
 void domDocumentDestroy(DomNodeRecord *document) {

@@ -1,5 +1,8 @@
-// Slabs of node records with a count of the records still alive.
+// Slabs of node records with a count of the records still alive, the long strings beside them,
+// and the release of a document as a whole or node by node.
 #include "node_arena.h"
+
+#include "node_storage.h"
 
 #include <atomic>
 #include <cstdlib>
@@ -10,8 +13,11 @@ namespace {
 
 // A new slab holds this many references, far more than it can hold records. Carving a record
 // takes one of them without touching the shared count, and the arena gives back the ones it did
-// not use when it lets go of the slab, so only releases update the count.
+// not use when it lets go of the slab, so only releases update the count. The arena keeps one
+// more for the document until the document is released, so that a slab stays while its document
+// lists it, even when every node of it was destroyed on its own.
 constexpr uint32_t kUnclaimed = 1U << 30;
+constexpr uint32_t kDocumentHold = 1;
 // The first slab always holds a whole aligned chunk with room for a record and its strings.
 // Slabs stay below the size from which allocators commonly map each block on its own, which
 // would make every slab cost system calls and fresh pages.
@@ -34,27 +40,103 @@ char *firstChunkIn(char *slab) {
     return slab + (aligned - reinterpret_cast<uintptr_t>(slab));
 }
 
+// The arena carves from the slab from its start, as from a fresh one.
+void carveFromStart(NodeArena *arena, char *slab) {
+    auto *head = reinterpret_cast<SlabHead *>(slab);
+    head->references = kUnclaimed;
+    head->edited = 0;
+    arena->slab = slab;
+    arena->tail = slab + head->size - sizeof kFixedNames;
+    arena->carved = 0;
+    char *firstChunk = firstChunkIn(slab);
+    arena->spare = slab + sizeof(SlabHead);
+    arena->spareEnd = firstChunk;
+    startChunk(arena, firstChunk);
+}
+
+// The arena carves from no slab.
+void forgetSlab(NodeArena *arena) {
+    arena->slab = nullptr;
+    arena->next = nullptr;
+    arena->chunkLimit = nullptr;
+    arena->tail = nullptr;
+    arena->spare = nullptr;
+    arena->spareEnd = nullptr;
+    arena->carved = 0;
+}
+
+// The arena stops carving from its slab, keeping the document's hold on it.
+void letGoOfSlab(NodeArena *arena) {
+    if (arena->slab != nullptr) {
+        releaseSlabRecords(reinterpret_cast<SlabHead *>(arena->slab),
+                           kUnclaimed - kDocumentHold - arena->carved);
+    }
+    forgetSlab(arena);
+}
+
 bool startSlab(NodeArena *arena) {
     const size_t size = arena->nextSlabSize != 0 ? arena->nextSlabSize : kFirstSlabSize;
-    releaseArena(arena);
+    letGoOfSlab(arena);
     auto *slab = static_cast<char *>(malloc(size));
     if (slab == nullptr) {
         return false;
     }
     auto *head = reinterpret_cast<SlabHead *>(slab);
-    head->references = kUnclaimed;
     head->size = static_cast<uint32_t>(size);
-    char *names = slab + size - sizeof kFixedNames;
-    memcpy(names, kFixedNames, sizeof kFixedNames);
-    arena->slab = slab;
-    arena->tail = names;
+    head->older = arena->slabs;
+    arena->slabs = head;
+    memcpy(slab + size - sizeof kFixedNames, kFixedNames, sizeof kFixedNames);
     arena->nextSlabSize =
         static_cast<uint32_t>(size * 2 < kLargestSlabSize ? size * 2 : kLargestSlabSize);
-    char *firstChunk = firstChunkIn(slab);
-    arena->spare = slab + sizeof(SlabHead);
-    arena->spareEnd = firstChunk;
-    startChunk(arena, firstChunk);
+    carveFromStart(arena, slab);
     return true;
+}
+
+bool anySlabEdited(SlabHead *slab) {
+    for (; slab != nullptr; slab = slab->older) {
+        if (slabEdited(slab)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Every node is in the document: the memory goes as a whole, but for the newest slab when the
+// arena carves the next document from it.
+void releaseWhole(NodeArena *arena, bool keepNewestSlab) {
+    for (LongStringTail *string = arena->longStrings; string != nullptr;) {
+        LongStringTail *older = string->older;
+        free(string->block);
+        string = older;
+    }
+    arena->longStrings = nullptr;
+    SlabHead *kept = keepNewestSlab ? arena->slabs : nullptr;
+    for (SlabHead *slab = kept != nullptr ? kept->older : arena->slabs; slab != nullptr;) {
+        SlabHead *older = slab->older;
+        free(slab);
+        slab = older;
+    }
+    arena->slabs = kept;
+    if (kept != nullptr) {
+        kept->older = nullptr;
+        carveFromStart(arena, reinterpret_cast<char *>(kept));
+    } else {
+        forgetSlab(arena);
+    }
+}
+
+// Some node may have left the document: the tree goes node by node, and each slab once the last
+// of its records has gone. Long strings belong to their nodes.
+void releaseNodeByNode(NodeArena *arena, DomNodeRecord *document) {
+    letGoOfSlab(arena);
+    destroyDetached(document);
+    for (SlabHead *slab = arena->slabs; slab != nullptr;) {
+        SlabHead *older = slab->older;
+        releaseSlabRecords(slab, kDocumentHold);
+        slab = older;
+    }
+    arena->slabs = nullptr;
+    arena->longStrings = nullptr;
 }
 
 } // namespace
@@ -71,17 +153,34 @@ bool makeArenaRoom(NodeArena *arena, size_t stringBytes) {
     return startSlab(arena);
 }
 
-void releaseArena(NodeArena *arena) {
-    if (arena->slab != nullptr) {
-        releaseSlabRecords(reinterpret_cast<SlabHead *>(arena->slab), kUnclaimed - arena->carved);
+char *carveLongString(NodeArena *arena, size_t size) {
+    const size_t tailAt = (size + alignof(LongStringTail) - 1) & ~(alignof(LongStringTail) - 1);
+    if (tailAt < size || tailAt > SIZE_MAX - sizeof(LongStringTail)) {
+        return nullptr;
     }
-    arena->slab = nullptr;
-    arena->next = nullptr;
-    arena->chunkLimit = nullptr;
-    arena->tail = nullptr;
-    arena->spare = nullptr;
-    arena->spareEnd = nullptr;
-    arena->carved = 0;
+    auto *block = static_cast<char *>(malloc(tailAt + sizeof(LongStringTail)));
+    if (block == nullptr) {
+        return nullptr;
+    }
+    auto *tail = reinterpret_cast<LongStringTail *>(block + tailAt);
+    tail->older = arena->longStrings;
+    tail->block = block;
+    arena->longStrings = tail;
+    return block;
+}
+
+void dropNewestLongString(NodeArena *arena) {
+    LongStringTail *newest = arena->longStrings;
+    arena->longStrings = newest->older;
+    free(newest->block);
+}
+
+void releaseDocument(NodeArena *arena, DomNodeRecord *document, bool keepSlab) {
+    if (arena->slabs != nullptr && !anySlabEdited(arena->slabs)) {
+        releaseWhole(arena, keepSlab);
+    } else {
+        releaseNodeByNode(arena, document);
+    }
 }
 
 void releaseSlabRecords(SlabHead *slab, uint32_t count) {

@@ -3,12 +3,21 @@
 // slab, so a record finds its slab by rounding its own address down and needs no header. The
 // records' strings fill the bytes before the first chunk and are then carved downwards from the
 // slab's end, packed without padding, below one copy of the fixed names "#document", "#text" and
-// "#comment" that the slab's documents, texts and comments point at. A slab is freed when the arena
-// has moved on and its last record is released, so every node stays destroyable on its own and may
-// outlive the arena and its document. A slab counts its records atomically, because nodes of one
-// slab may be moved into trees that other threads destroy.
+// "#comment" that the slab's documents, texts and comments point at; a string too long for a slab
+// gets a block of its own, which it starts, so that it can be freed like any string.
+//
+// An arena builds one document at a time and keeps every slab and long string of it. While the
+// tree only changes through its builder, the document is released as a whole: its slabs and long
+// strings are freed without a visit to any node. Every change that the tree functions make to a
+// builder's node (a node linked in or out, a string or attribute set, a node destroyed) marks the
+// node's slab as edited, and a document with an edited slab is released node by node instead: a
+// slab is then freed when its last record is released and the arena has let go of it, so every
+// node stays destroyable on its own and may outlive the arena and its document. A slab counts its
+// records, and marks itself, atomically, because nodes of one slab may be moved into trees that
+// other threads destroy.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <torv/dom.h>
@@ -26,7 +35,15 @@ constexpr size_t kChunkBytes = 4096;
 
 struct SlabHead {
     uint32_t references;
-    uint32_t size; // bytes in the slab, head included
+    uint32_t size;   // bytes in the slab, head included
+    uint32_t edited; // 1 once a tree function changed one of its nodes (atomic)
+    SlabHead *older; // the document's slab made before this one, or null
+};
+
+// The tail of a block that holds one long string, which starts the block.
+struct LongStringTail {
+    LongStringTail *older; // the document's long string made before this one, or null
+    char *block;
 };
 
 // Heads every chunk; a multiple of 16 bytes, so the records behind it start at a multiple of 16.
@@ -37,20 +54,31 @@ static_assert(sizeof(ChunkHead) % 16 == 0 && kCarvedRecordStride % 16 == 0);
 
 // All zero: empty and ready.
 struct NodeArena {
-    char *slab;            // the slab records are carved from, or null
-    char *next;            // where the next record goes
-    char *chunkLimit;      // the end of the aligned chunk that `next` lies in
-    char *tail;            // the first byte of the strings: records stay below it
-    char *spare;           // strings also go between the slab head and the first chunk,
-    char *spareEnd;        // from spare up to spareEnd
-    uint32_t carved;       // records carved from the slab so far
-    uint32_t nextSlabSize; // 0 until the first slab
+    char *slab;                  // the slab records are carved from, or null
+    char *next;                  // where the next record goes
+    char *chunkLimit;            // the end of the aligned chunk that `next` lies in
+    char *tail;                  // the first byte of the strings: records stay below it
+    char *spare;                 // strings also go between the slab head and the first chunk,
+    char *spareEnd;              // from spare up to spareEnd
+    uint32_t carved;             // records carved from the slab so far
+    uint32_t nextSlabSize;       // 0 until the first slab
+    SlabHead *slabs;             // every slab of the document, newest first
+    LongStringTail *longStrings; // every long string of the document, newest first
 };
 
 // The slab a carved record lies in.
 inline SlabHead *slabOf(const DomNodeRecord *node) {
     const uintptr_t chunk = reinterpret_cast<uintptr_t>(node) & ~(kChunkBytes - 1);
     return reinterpret_cast<const ChunkHead *>(chunk)->slab;
+}
+
+// The tree functions changed one of the slab's nodes: its document is released node by node.
+inline void markSlabEdited(SlabHead *slab) {
+    std::atomic_ref<uint32_t>(slab->edited).store(1, std::memory_order_relaxed);
+}
+
+inline bool slabEdited(SlabHead *slab) {
+    return std::atomic_ref<uint32_t>(slab->edited).load(std::memory_order_relaxed) != 0;
 }
 
 // Whether the bytes at `where` belong to the slab.
@@ -74,9 +102,8 @@ inline const char *fixedNameIn(const char *slab, FixedName name) {
     }
 }
 
-// The strings of one record are carved from a slab only up to this many bytes; longer ones go
-// with their record into a block of its own.
-constexpr size_t kLargestCarvedStrings = 1024;
+// The strings of one record take at most this many bytes of a slab.
+constexpr size_t kLargestCarvedStrings = 2048;
 
 // Room for `stringBytes` of strings, once arenaHasRoom has said that they fit.
 inline char *carveStrings(NodeArena *arena, size_t stringBytes) {
@@ -87,6 +114,13 @@ inline char *carveStrings(NodeArena *arena, size_t stringBytes) {
     }
     arena->tail -= stringBytes;
     return arena->tail;
+}
+
+// Whether `stringBytes` of strings alone fit in the arena's slab.
+inline bool arenaHasStringRoom(const NodeArena *arena, size_t stringBytes) {
+    return arena->slab != nullptr &&
+           (stringBytes <= static_cast<size_t>(arena->spareEnd - arena->spare) ||
+            stringBytes <= static_cast<size_t>(arena->tail - arena->next));
 }
 
 // Whether one more record and `stringBytes` of strings fit where the arena stands.
@@ -100,8 +134,17 @@ inline bool arenaHasRoom(const NodeArena *arena, size_t stringBytes) {
 // (the arena is then empty).
 bool makeArenaRoom(NodeArena *arena, size_t stringBytes);
 
-// The arena lets go of its current slab, which goes once its records have gone, and is empty.
-void releaseArena(NodeArena *arena);
+// A block of its own for a string of `size` bytes, kept with the arena's document; null when
+// memory is short.
+char *carveLongString(NodeArena *arena, size_t size);
+
+// Frees the long string carved last, which no node took.
+void dropNewestLongString(NodeArena *arena);
+
+// Releases the document the arena built, tree and memory (null: only the memory of nodes that
+// never joined it). Afterwards the arena is ready for the next document; with keepSlab it may
+// carve that one from a slab it kept, else it holds no memory at all.
+void releaseDocument(NodeArena *arena, DomNodeRecord *document, bool keepSlab);
 
 // Releases `count` records of the slab.
 void releaseSlabRecords(SlabHead *slab, uint32_t count);

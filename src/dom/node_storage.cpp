@@ -64,6 +64,45 @@ DomNodeRecord *newOwnNodeRecord(int32_t nodeType, const char *name, size_t nameS
     return node;
 }
 
+DomNodeRecord *newCarvedNodeRecordWithLongString(NodeArena *arena, int32_t nodeType,
+                                                 FixedName fixed, const char *name, size_t nameSize,
+                                                 const char *value, size_t valueSize) {
+    const bool ownName = fixed == FixedName::kNone;
+    const size_t nameBytes = ownName ? slabBytesOf(nameSize) : 0;
+    const size_t valueBytes = slabBytesOf(valueSize);
+    if (!arenaHasRoom(arena, nameBytes + valueBytes) &&
+        !makeArenaRoom(arena, nameBytes + valueBytes)) {
+        return nullptr;
+    }
+    char *longName = nullptr;
+    if (ownName && name != nullptr && nameBytes == 0) {
+        longName = copyLongString(arena, name, nameSize);
+        if (longName == nullptr) {
+            return nullptr;
+        }
+    }
+    char *longValue = nullptr;
+    if (value != nullptr && valueBytes == 0) {
+        longValue = copyLongString(arena, value, valueSize);
+        if (longValue == nullptr) {
+            if (longName != nullptr) {
+                dropNewestLongString(arena);
+            }
+            return nullptr;
+        }
+    }
+    DomNodeRecord *node =
+        carveNodeRecord(arena, nodeType, fixed, longName != nullptr ? nullptr : name, nameBytes,
+                        longValue != nullptr ? nullptr : value, valueBytes);
+    if (longName != nullptr) {
+        node->nodeName = longName;
+    }
+    if (longValue != nullptr) {
+        node->nodeValue = longValue;
+    }
+    return node;
+}
+
 void RecordReleaser::flush() {
     if (pending_ > 0) {
         releaseSlabRecords(slab_, pending_);

@@ -1,9 +1,10 @@
-// Where a node record and its strings live. A record carved from a builder's arena has its
-// strings in the same slab (node_arena.h) and starts at a multiple of 16. A record with a block of
-// its own starts 8 past a multiple of 16, behind a small header, and has the strings its
-// constructor copied right behind it. Strings stored later (setters) always get blocks of their
-// own, so releasing a string frees it only when it lies outside the record's block or slab. Only
-// records made here may be released or given new strings.
+// Where a node record and its strings live. A record carved from a builder's arena has its short
+// strings in the same slab and its long ones in blocks of their own (node_arena.h), and starts at
+// a multiple of 16. A record with a block of its own starts 8 past a multiple of 16, behind a
+// small header, and has the strings its constructor copied right behind it. Strings stored later
+// (setters) always get blocks of their own, so releasing a string frees it only when it lies
+// outside the record's block or slab. Only records made here may be released or given new
+// strings.
 #pragma once
 
 #include "byte_copy.h"
@@ -60,7 +61,8 @@ inline void placeString(char **field, const char *text, size_t size, char **plac
     }
 }
 
-// The bytes of strings a carved record takes: a fixed name (not kNone) is the slab's copy.
+// The bytes of strings a carved record takes in its slab: a fixed name (not kNone) is the slab's
+// copy.
 inline size_t carvedStringBytes(FixedName fixed, size_t nameSize, size_t valueSize) {
     return (fixed == FixedName::kNone ? nameSize : 0) + valueSize;
 }
@@ -84,16 +86,44 @@ inline DomNodeRecord *carveNodeRecord(NodeArena *arena, int32_t nodeType, FixedN
     return node;
 }
 
-// newOwnNodeRecord, with the record and its strings carved from the arena when the strings are
-// short enough. A fixed name (not kNone) is the slab's copy and replaces `name`.
+// A string of a carved record longer than this gets a block of its own (carveLongString).
+constexpr size_t kLongestSlabString = kLargestCarvedStrings / 2;
+static_assert(kLongestSlabString * 2 <= kLargestCarvedStrings);
+
+// The bytes a string of `size` (0 for none) takes in the slab.
+inline size_t slabBytesOf(size_t size) {
+    return size <= kLongestSlabString ? size : 0;
+}
+
+// A copy of a string in a block of its own, kept with the arena's document; null when memory is
+// short.
+inline char *copyLongString(NodeArena *arena, const char *text, size_t size) {
+    char *copy = carveLongString(arena, size);
+    if (copy != nullptr) {
+        memcpy(copy, text, size);
+    }
+    return copy;
+}
+
+// newCarvedNodeRecord's path for a record with a long string. Out of line: rare.
+DomNodeRecord *newCarvedNodeRecordWithLongString(NodeArena *arena, int32_t nodeType,
+                                                 FixedName fixed, const char *name, size_t nameSize,
+                                                 const char *value, size_t valueSize);
+
+// A record with copies of its strings (each may be null with a size of 0) carved from the
+// arena, the short strings in its slab, a long one in a block of its own. A fixed name (not
+// kNone) is the slab's copy and replaces `name`. Null when memory is short; nothing is left
+// allocated then.
 inline DomNodeRecord *newCarvedNodeRecord(NodeArena *arena, int32_t nodeType, FixedName fixed,
                                           const char *name, size_t nameSize, const char *value,
                                           size_t valueSize) {
-    const size_t stringBytes = carvedStringBytes(fixed, nameSize, valueSize);
-    if (stringBytes > kLargestCarvedStrings) {
-        return newOwnNodeRecord(nodeType, name, nameSize, value, valueSize);
+    const size_t nameInSlab = fixed == FixedName::kNone ? nameSize : 0;
+    if (nameInSlab > kLongestSlabString || valueSize > kLongestSlabString) {
+        return newCarvedNodeRecordWithLongString(arena, nodeType, fixed, name, nameSize, value,
+                                                 valueSize);
     }
-    if (!arenaHasRoom(arena, stringBytes) && !makeArenaRoom(arena, stringBytes)) {
+    if (!arenaHasRoom(arena, nameInSlab + valueSize) &&
+        !makeArenaRoom(arena, nameInSlab + valueSize)) {
         return nullptr;
     }
     return carveNodeRecord(arena, nodeType, fixed, name, nameSize, value, valueSize);
@@ -130,6 +160,18 @@ inline void releaseNodeString(const DomNodeRecord *node, char *string) {
         free(string);
     }
 }
+
+// A tree function changes the node: when a builder carved it, its document is released node by
+// node from now on.
+inline void noteEdited(const DomNodeRecord *node) {
+    if (node != nullptr && isCarved(node)) {
+        markSlabEdited(slabOf(node));
+    }
+}
+
+// Destroys a parentless chain that nothing else points into (null: nothing): every node in it
+// with its subtree and attributes, one by one.
+void destroyDetached(DomNodeRecord *node);
 
 // Releases records with their strings, without looking at their links. Consecutive records of
 // one slab cost a single update of its count.

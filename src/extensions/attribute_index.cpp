@@ -183,6 +183,33 @@ bool pushSaved(AttributeIndex *index, const KnownChain &chain) {
     return true;
 }
 
+// A repeated attribute takes the later value. Its copy goes where the walk that may release the
+// document node by node expects the attribute's strings: in the attribute's own slab, which is
+// nearly always the one the arena carves from, or else in a block of its own that the document
+// keeps. The earlier copy stays where it is; one in a block of its own is freed instead, which
+// the document's release as a whole could not tell, so the document is then released node by
+// node.
+void replaceValue(dom::NodeArena *arena, DomNodeRecord *attribute, const char *value) {
+    const size_t size = strlen(value) + 1;
+    char *copy = nullptr;
+    if (size <= dom::kLongestSlabString && dom::isCarved(attribute) &&
+        reinterpret_cast<char *>(dom::slabOf(attribute)) == arena->slab &&
+        dom::arenaHasStringRoom(arena, size)) {
+        copy = dom::carveStrings(arena, size);
+        dom::copyBytes(copy, value, size);
+    } else {
+        copy = dom::copyLongString(arena, value, size);
+    }
+    if (copy == nullptr) {
+        return;
+    }
+    if (!dom::isInBlock(attribute, attribute->nodeValue)) {
+        dom::noteEdited(attribute);
+        dom::releaseNodeString(attribute, attribute->nodeValue);
+    }
+    attribute->nodeValue = copy;
+}
+
 } // namespace
 
 void setIndexedAttribute(AttributeIndex *index, dom::NodeArena *arena, DomNodeRecord *element,
@@ -203,7 +230,7 @@ void setIndexedAttribute(AttributeIndex *index, dom::NodeArena *arena, DomNodeRe
         existing = (chain.filter & bit) != 0 ? walkFor(element, name) : nullptr;
     }
     if (existing != nullptr) {
-        domNodeSetValue(existing, value);
+        replaceValue(arena, existing, value);
         return;
     }
     DomNodeRecord *attribute =

@@ -70,12 +70,12 @@ inline void releaseIndexes(BuilderState *state) {
     releaseOpenElements(&state->openElements);
 }
 
-// Releases the record and lets go of its arena; nodes still alive keep their blocks.
+// Releases the record with its document; nodes that left the document keep their blocks.
 template <typename Record>
 void releaseRecordWithState(Record *record) {
     BuilderState *state = stateOf(record);
     releaseIndexes(state);
-    dom::releaseArena(&state->arena);
+    dom::releaseDocument(&state->arena, record->document, false);
     free(state->ownStateRows);
     free(reinterpret_cast<RecordWithState<Record> *>(record));
 }
@@ -103,8 +103,7 @@ inline DomNodeRecord *ensureDocument(DomNodeRecord *&document, NodeArena *arena)
 // The common case of the append functions below: a current node to go under and room in the
 // arena for strings of `size` bytes, so the node is carved and linked without further calls.
 inline bool carvesInPlace(const NodeArena *arena, const DomNodeRecord *current, size_t size) {
-    return current != nullptr && size <= dom::kLargestCarvedStrings &&
-           dom::arenaHasRoom(arena, size);
+    return current != nullptr && size <= dom::kLongestSlabString && dom::arenaHasRoom(arena, size);
 }
 
 // Appends a freshly made node under the insertion point and returns the node it went under. A
@@ -176,7 +175,7 @@ inline DomNodeRecord *appendElement(DomNodeRecord *&document, NodeArena *arena,
 
 // Replaces the previous parse's tree by a fresh document.
 inline void restartDocument(DomNodeRecord *&document, NodeArena *arena) {
-    domDocumentDestroy(document);
+    dom::releaseDocument(arena, document, true);
     document = newDocument(arena);
 }
 

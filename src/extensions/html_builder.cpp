@@ -228,7 +228,6 @@ HtmlBuilderRecord *torvExtensionHtmlNew(TorvParserRecord *parser) {
 
 void torvExtensionHtmlDestroy(TorvParserRecord *parser, HtmlBuilderRecord *record) {
     if (record != nullptr) {
-        domDocumentDestroy(record->document);
         torv::builder::releaseRecordWithState(record);
     }
     parser->userContext = nullptr;

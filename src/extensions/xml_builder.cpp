@@ -46,7 +46,6 @@ void torvExtensionXmlDestroy(TorvParserRecord *, XmlBuilderRecord *record) {
     if (record == nullptr) {
         return;
     }
-    domDocumentDestroy(record->document);
     torv::builder::releaseRecordWithState(record);
 }
 

@@ -6,6 +6,9 @@
 #include <gtest/gtest.h>
 #include <string>
 #include <torv/dom.h>
+#include <torv/variant.h>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -125,6 +128,117 @@ TEST(BuiltNodeLifetime, EditedNodesReleaseWhatTheyWereGiven) {
         domElementUnsetAttribute(firstElement(document), "first");
         EXPECT_STREQ(domElementGetAttribute(firstElement(document), "added"), "2") << type;
         EXPECT_STREQ(firstElement(document)->nodeName, "renamed") << type;
+    }
+}
+
+// What one change through the tree functions does to a built document; nodes that leave it are
+// put in `kept`, with the markup they must still write once the document is gone.
+struct Edit {
+    const char *name;
+    void (*apply)(DomNodeRecord *document,
+                  std::vector<std::pair<DomNodeRecord *, std::string>> &kept);
+};
+
+DomNodeRecord *named(DomNodeRecord *document, const char *name) {
+    DomNodeRecord *node = domNodeFindNodeByName(document, name);
+    EXPECT_NE(node, nullptr) << name;
+    return node;
+}
+
+const Edit edits[] = {
+    {"a subtree removed",
+     [](DomNodeRecord *document, auto &kept) {
+         DomNodeRecord *ul = named(document, "ul");
+         domNodeRemoveChild(ul->parentNode, ul);
+         kept.emplace_back(ul, serialized(ul));
+     }},
+    {"a text removed with no parent given",
+     [](DomNodeRecord *document, auto &kept) {
+         DomNodeRecord *text = named(document, "b")->firstChild;
+         domNodeRemoveChild(nullptr, text);
+         kept.emplace_back(text, serialized(text));
+     }},
+    {"a made node appended as a child",
+     [](DomNodeRecord *document, auto &) {
+         domNodeAppendChild(named(document, "p"), domTextNew("made"));
+     }},
+    {"a made node appended as a sibling",
+     [](DomNodeRecord *document, auto &) {
+         domNodeAppendSibling(named(document, "li"), domElementNew("made"));
+     }},
+    {"a name set",
+     [](DomNodeRecord *document, auto &) { domNodeSetName(named(document, "q"), "r"); }},
+    {"a value set",
+     [](DomNodeRecord *document, auto &) {
+         domNodeSetValue(named(document, "b")->firstChild, std::string(3000, 'v').c_str());
+     }},
+    {"a typed value set",
+     [](DomNodeRecord *document, auto &) {
+         const int64_t number = 42;
+         domNodeSetValueVariant(named(document, "b")->firstChild, VARIANT_TYPE_LONG, &number,
+                                sizeof number);
+     }},
+    {"an attribute added", [](DomNodeRecord *document,
+                              auto &) { domElementSetAttribute(named(document, "q"), "n", "1"); }},
+    {"an attribute replaced",
+     [](DomNodeRecord *document, auto &) {
+         domElementSetAttribute(named(document, "img"), "SRC", "b.png");
+     }},
+    {"an attribute removed",
+     [](DomNodeRecord *document, auto &) {
+         domElementUnsetAttribute(named(document, "img"), "alt");
+     }},
+    {"a subtree destroyed",
+     [](DomNodeRecord *document, auto &) { domNodeDestroy(named(document, "ul")); }},
+    {"a leaf destroyed on its own",
+     [](DomNodeRecord *document, auto &) { domNodeDestroySpecific(named(document, "q")); }},
+    {"nothing", [](DomNodeRecord *, auto &) {}},
+};
+
+// Each change, on a tree that spans several of the blocks its records are carved from: the
+// document goes when its parser parses again, the next one when the parser is destroyed, and what
+// left the first one writes what it wrote before. The sanitizer build sees any leak, double free
+// or read after release.
+TEST(BuiltNodeLifetime, EachChangeThroughTheTreeFunctionsKeepsWhatLeftTheDocument) {
+    const std::string input = longMarkup();
+    for (int32_t type : builderTypes) {
+        for (const Edit &edit : edits) {
+            std::vector<std::pair<DomNodeRecord *, std::string>> kept;
+            {
+                BuilderParser parser(type);
+                edit.apply(parser.parse(input), kept);
+                DomNodeRecord *second = parser.parse(input);
+                edit.apply(second, kept);
+                EXPECT_EQ(serialized(parser.parse(input)),
+                          serialized(BuilderParser(type).parse(input)))
+                    << edit.name;
+            }
+            for (const auto &[node, written] : kept) {
+                EXPECT_EQ(serialized(node), written) << edit.name << ", " << type;
+                domNodeDestroy(node);
+            }
+        }
+    }
+}
+
+// A repeated attribute name keeps its first place and takes the last value, long or short, also
+// when the value it replaces was long; the document then goes as any other.
+TEST(BuiltNodeLifetime, RepeatedAttributesTakeTheLastValue) {
+    const std::string longValue(3000, 'v');
+    const std::string input = "<a x=1 y=2 X=\"" + longValue + "\" x='3'><b z=\"" + longValue +
+                              "\" Z=4 z=\"" + longValue + "!\"/></a>";
+    for (int32_t type : builderTypes) {
+        BuilderParser parser(type);
+        for (int round = 0; round < 3; ++round) {
+            DomNodeRecord *document = parser.parse(input);
+            DomNodeRecord *a = named(document, "a");
+            EXPECT_STREQ(domElementEnumAttributes(a, 0), "x");
+            EXPECT_STREQ(domElementGetAttribute(a, "x"), "3");
+            EXPECT_EQ(domElementGetAttribute(named(document, "b"), "z"), longValue + "!");
+            if (round == 1) {
+                domNodeSetValue(a->attributes, "edited");
+            }
+        }
     }
 }
 
