@@ -27,7 +27,9 @@
  * (only values that hold "&" are decoded). Unless the s flag says otherwise,
  * the values of the attributes HTML compares without regard to case (type,
  * lang, rel, method, ...) do so too. With DOM_SELECTOR_XML values decode by
- * XML rules and every value compares exactly unless the i flag is given.
+ * XML rules and every value compares exactly unless the i flag is given;
+ * :lang() reads an element's xml:lang there before its lang (in HTML only
+ * lang gives a language).
  *
  * Elements are the nodes of type DOM_NODE_TYPE_ELEMENT (those the allow-list
  * marked escaped included); texts, comments and attributes never match and
@@ -37,11 +39,12 @@
  *
  * Bounds: :is() :not() :where() :has() and "of S" nest at most
  * DOM_SELECTOR_MAX_NESTING deep (deeper is an error); :has() cannot hold
- * :has(). Matching never recurses per tree level, and selecting under a node
- * costs time linear in the size of the tree for every selector (memory for
- * what it remembers grows with the tree only for combinators and
- * pseudo-classes that look at other elements). Memory running out never
- * crashes: the call then gives its "nothing" answer, as said below.
+ * :has(). Matching never recurses per tree level or per combinator, and no
+ * walk over the tree repeats per candidate: a call remembers what it learnt
+ * about each element, so its time grows linearly with the tree (and the
+ * selector) for every selector, and its memory grows with the tree only for
+ * combinators and pseudo-classes that look at other elements. Memory running
+ * out never crashes: the call then gives its "nothing" answer, as said below.
  */
 #ifndef TORV_SELECT_H
 #define TORV_SELECT_H

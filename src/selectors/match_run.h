@@ -16,7 +16,7 @@ namespace torv::selectors {
 // of an element (matching upwards), or the children, descendants or later siblings of one
 // (:has(), matching downwards).
 struct WalkFrame {
-    DomNodeRecord *origin;    // downwards: the element whose region is walked
+    DomNodeRecord *origin;    // upwards: the first candidate; downwards: whose region is walked
     DomNodeRecord *candidate; // the element being tried
     uint32_t complex;
     uint32_t index;      // the compound the candidates are tried for

@@ -67,14 +67,19 @@ DomNodeRecord *nextCandidate(MatchRun &run, const WalkFrame &frame) {
                                                       : previousElement(frame.candidate);
 }
 
-// Settles the walk on top: every candidate it passed gets the result. The candidate that
-// matched is not remembered: a later walk that reaches it matches it again at the cost of one
-// chain, and stops there.
-void finishWalk(MatchRun &run, const Complex &complex, bool result) {
+// Settles the walk on top: every candidate it passed gets the result, and so does the current
+// one when it matched, unless it is where the walk started. That one is tried first by any walk
+// that reaches it (walks try their start before asking what is known), so remembering it would
+// only cost; and a walk tries at most that one candidate again before what is known settles it,
+// so no work repeats more than once per walk.
+void finishWalk(MatchRun &run, const Complex &complex, bool result, bool currentMatched) {
     const WalkFrame &frame = run.frames.back();
     const uint32_t feature = complex.feature + frame.index;
     for (size_t i = frame.passedBase; i < run.passed.size(); ++i) {
         run.remember(run.passed[i], feature, result);
+    }
+    if (currentMatched && frame.candidate != frame.origin) {
+        run.remember(frame.candidate, feature, 1);
     }
     run.passed.truncate(frame.passedBase);
     run.frames.truncate(run.frames.size() - 1);
@@ -114,7 +119,7 @@ bool matchComplex(MatchRun &run, uint32_t complexIndex, DomNodeRecord *element) 
             // remembered.
             if (walk.start == nullptr) {
                 outcome = failedWalk(walk.combinator, false);
-            } else if (run.frames.push({nullptr, walk.start, complexIndex, walk.index,
+            } else if (run.frames.push({walk.start, walk.start, complexIndex, walk.index,
                                         static_cast<uint32_t>(run.passed.size()),
                                         walk.combinator})) {
                 index = walk.index;
@@ -132,7 +137,7 @@ bool matchComplex(MatchRun &run, uint32_t complexIndex, DomNodeRecord *element) 
             WalkFrame &frame = run.frames.back();
             const Combinator combinator = frame.combinator;
             if (outcome.matched) {
-                finishWalk(run, complex, true);
+                finishWalk(run, complex, true, true);
                 continue;
             }
             if (!run.passed.push(frame.candidate)) {
@@ -140,17 +145,17 @@ bool matchComplex(MatchRun &run, uint32_t complexIndex, DomNodeRecord *element) 
                 break;
             }
             if (outcome.complete) {
-                finishWalk(run, complex, false);
+                finishWalk(run, complex, false, false);
                 outcome = failedWalk(combinator, true);
                 continue;
             }
             DomNodeRecord *next = nextCandidate(run, frame);
             uint64_t known;
             if (next == nullptr) {
-                finishWalk(run, complex, false);
+                finishWalk(run, complex, false, false);
                 outcome = failedWalk(combinator, false);
             } else if (run.recall(next, complex.feature + frame.index, known)) {
-                finishWalk(run, complex, known != 0);
+                finishWalk(run, complex, known != 0, false);
                 outcome = known != 0 ? Outcome{true, false} : failedWalk(combinator, false);
             } else {
                 frame.candidate = next;
