@@ -2,6 +2,7 @@
 // the locale (strcasecmp would follow the locale's table).
 #pragma once
 
+#include <string_view>
 #include <torv/dom.h>
 
 namespace torv::dom {
@@ -23,8 +24,24 @@ inline bool namesEqual(const char *a, const char *b) {
     }
 }
 
+// The same for a run of bytes, given with its length, that holds no zero byte.
+inline bool namesEqual(const char *a, std::string_view b) {
+    for (size_t at = 0; at < b.size(); ++at) {
+        const auto x = static_cast<unsigned char>(a[at]);
+        const auto y = static_cast<unsigned char>(b[at]);
+        if (x != y && foldAsciiCase(x) != foldAsciiCase(y)) {
+            return false; // also where a ends first: its zero byte is never equal
+        }
+    }
+    return a[b.size()] == '\0';
+}
+
 // A nameless node never matches.
 inline bool nodeHasName(const DomNodeRecord *node, const char *name) {
+    return node->nodeName != nullptr && namesEqual(node->nodeName, name);
+}
+
+inline bool nodeHasName(const DomNodeRecord *node, std::string_view name) {
     return node->nodeName != nullptr && namesEqual(node->nodeName, name);
 }
 

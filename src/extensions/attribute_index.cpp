@@ -3,6 +3,7 @@
 // kIndexedCount attributes; shorter ones are walked when their filter cannot rule a name out.
 #include "attribute_index.h"
 
+#include "../dom/built_nodes.h"
 #include "../dom/names.h"
 #include "../dom/node_storage.h"
 #include "name_hash.h"
@@ -13,23 +14,16 @@
 namespace torv::builder {
 namespace {
 
-constexpr uint32_t kIndexedCount = 16;
+constexpr uint32_t kIndexedCount = kIndexedAttributeCount;
 constexpr uint32_t kFirstSlots = 64;
 constexpr uint64_t kWalkAlways = ~static_cast<uint64_t>(0);
 
-// Names equal ignoring ASCII case share their length and, folded, their first and last bytes.
-uint64_t filterBit(const char *name, size_t length) {
-    const auto first = static_cast<unsigned char>(name[0]) | 0x20U;
-    const auto last = length > 0 ? static_cast<unsigned char>(name[length - 1]) | 0x20U : 0U;
-    return static_cast<uint64_t>(1) << ((length * 7 + first * 3 + last) & 63);
-}
-
-uint64_t hashOf(const AttributeIndex *index, const char *name) {
+uint64_t hashOf(const AttributeIndex *index, std::string_view name) {
     return foldedNameHash(name, hashSeedFrom(index));
 }
 
 // The first attribute of element named name, walking the chain.
-DomNodeRecord *walkFor(const DomNodeRecord *element, const char *name) {
+DomNodeRecord *walkFor(const DomNodeRecord *element, std::string_view name) {
     for (DomNodeRecord *attribute = element->attributes; attribute != nullptr;
          attribute = attribute->nextSibling) {
         if (dom::nodeHasName(attribute, name)) {
@@ -40,7 +34,7 @@ DomNodeRecord *walkFor(const DomNodeRecord *element, const char *name) {
 }
 
 // The slot holding the attribute of that name, or the empty slot where it would go.
-AttributeSlot *probe(const KnownChain &chain, uint64_t hash, const char *name) {
+AttributeSlot *probe(const KnownChain &chain, uint64_t hash, std::string_view name) {
     const uint32_t mask = chain.capacity - 1;
     for (uint32_t slot = static_cast<uint32_t>(hash) & mask;; slot = (slot + 1) & mask) {
         AttributeSlot *candidate = &chain.slots[slot];
@@ -54,7 +48,7 @@ AttributeSlot *probe(const KnownChain &chain, uint64_t hash, const char *name) {
 // Files an attribute whose name the table does not hold yet (nameless ones are never found).
 void fileAttribute(KnownChain &chain, uint64_t hash, DomNodeRecord *attribute) {
     if (attribute->nodeName != nullptr) {
-        *probe(chain, hash, attribute->nodeName) = {hash, attribute};
+        *probe(chain, hash, std::string_view(attribute->nodeName)) = {hash, attribute};
     }
 }
 
@@ -80,7 +74,7 @@ bool buildTable(const AttributeIndex *index, KnownChain &chain, uint32_t capacit
         if (attribute->nodeName == nullptr) {
             continue;
         }
-        const uint64_t hash = hashOf(index, attribute->nodeName);
+        const uint64_t hash = hashOf(index, std::string_view(attribute->nodeName));
         AttributeSlot *slot = probe(chain, hash, attribute->nodeName);
         if (slot->attribute == nullptr) {
             *slot = {hash, attribute};
@@ -97,12 +91,6 @@ uint32_t slotsFor(uint32_t count) {
     return capacity;
 }
 
-// Whether the chain still ends where it was left (nothing appended behind the builder's back).
-bool endsAtLast(const KnownChain &chain) {
-    return chain.last != nullptr ? chain.last->nextSibling == nullptr
-                                 : chain.element->attributes == nullptr;
-}
-
 // Learns an element's chain by walking it.
 KnownChain walkChain(const AttributeIndex *index, DomNodeRecord *element) {
     KnownChain chain = {};
@@ -112,7 +100,7 @@ KnownChain walkChain(const AttributeIndex *index, DomNodeRecord *element) {
         ++chain.count;
         chain.last = attribute;
         if (attribute->nodeName != nullptr) {
-            chain.filter |= filterBit(attribute->nodeName, strlen(attribute->nodeName));
+            chain.filter |= attributeFilterBit(attribute->nodeName);
         }
     }
     if (chain.count >= kIndexedCount) {
@@ -141,17 +129,6 @@ void moveTo(AttributeIndex *index, DomNodeRecord *element) {
         free(saved.slots);
     }
     index->current = walkChain(index, element);
-}
-
-void appendToChain(KnownChain &chain, DomNodeRecord *attribute) {
-    if (chain.last != nullptr) {
-        chain.last->nextSibling = attribute;
-        attribute->previousSibling = chain.last;
-    } else {
-        chain.element->attributes = attribute;
-    }
-    chain.last = attribute;
-    ++chain.count;
 }
 
 // Files a new attribute in the table, growing it first when it is half full.
@@ -189,20 +166,21 @@ bool pushSaved(AttributeIndex *index, const KnownChain &chain) {
 // keeps. The earlier copy stays where it is; one in a block of its own is freed instead, which
 // the document's release as a whole could not tell, so the document is then released node by
 // node.
-void replaceValue(dom::NodeArena *arena, DomNodeRecord *attribute, const char *value) {
-    const size_t size = strlen(value) + 1;
+void replaceValue(dom::NodeArena *arena, DomNodeRecord *attribute, std::string_view value) {
+    const size_t size = value.size() + 1;
     char *copy = nullptr;
     if (size <= dom::kLongestSlabString && dom::isCarved(attribute) &&
         reinterpret_cast<char *>(dom::slabOf(attribute)) == arena->slab &&
         dom::arenaHasStringRoom(arena, size)) {
         copy = dom::carveStrings(arena, size);
-        dom::copyBytes(copy, value, size);
     } else {
-        copy = dom::copyLongString(arena, value, size);
+        copy = dom::carveLongString(arena, size);
     }
     if (copy == nullptr) {
         return;
     }
+    dom::copyBytes(copy, value.data(), value.size());
+    copy[value.size()] = '\0';
     if (!dom::isInBlock(attribute, attribute->nodeValue)) {
         dom::noteEdited(attribute);
         dom::releaseNodeString(attribute, attribute->nodeValue);
@@ -212,13 +190,13 @@ void replaceValue(dom::NodeArena *arena, DomNodeRecord *attribute, const char *v
 
 } // namespace
 
-void setIndexedAttribute(AttributeIndex *index, dom::NodeArena *arena, DomNodeRecord *element,
-                         const char *name, const char *value) {
+void setIndexedAttributeInGeneral(AttributeIndex *index, dom::NodeArena *arena,
+                                  DomNodeRecord *element, std::string_view name,
+                                  std::string_view value) {
     if (index->current.element != element || !endsAtLast(index->current)) {
         moveTo(index, element);
     }
     KnownChain &chain = index->current;
-    const size_t nameLength = strlen(name);
     uint64_t hash = 0;
     uint64_t bit = 0;
     DomNodeRecord *existing = nullptr;
@@ -226,16 +204,14 @@ void setIndexedAttribute(AttributeIndex *index, dom::NodeArena *arena, DomNodeRe
         hash = hashOf(index, name);
         existing = probe(chain, hash, name)->attribute;
     } else {
-        bit = filterBit(name, nameLength);
+        bit = attributeFilterBit(name);
         existing = (chain.filter & bit) != 0 ? walkFor(element, name) : nullptr;
     }
     if (existing != nullptr) {
         replaceValue(arena, existing, value);
         return;
     }
-    DomNodeRecord *attribute =
-        dom::newCarvedNodeRecord(arena, DOM_NODE_TYPE_ATTRIBUTE, dom::FixedName::kNone, name,
-                                 nameLength + 1, value, strlen(value) + 1);
+    DomNodeRecord *attribute = dom::buildAttribute(arena, name, value);
     if (attribute == nullptr) {
         return;
     }

@@ -7,10 +7,12 @@
 // Everything here describes chains that only the builder changes while a parse runs.
 #pragma once
 
+#include "../dom/built_nodes.h"
 #include "../dom/node_arena.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
 #include <torv/dom.h>
 
 namespace torv::builder {
@@ -45,10 +47,62 @@ struct AttributeIndex {
     uint32_t level; // depth of the node that receives children (the document's is 0)
 };
 
+// A chain is given a table once it holds this many attributes.
+inline constexpr uint32_t kIndexedAttributeCount = 16;
+
+// Names equal ignoring ASCII case share their length and, folded, their first and last bytes.
+inline uint64_t attributeFilterBit(std::string_view name) {
+    const size_t length = name.size();
+    const auto first = length > 0 ? static_cast<unsigned char>(name[0]) | 0x20U : 0U;
+    const auto last = length > 0 ? static_cast<unsigned char>(name[length - 1]) | 0x20U : 0U;
+    return static_cast<uint64_t>(1) << ((length * 7 + first * 3 + last) & 63);
+}
+
+// Whether the chain still ends where it was left (nothing appended behind the builder's back).
+inline bool endsAtLast(const KnownChain &chain) {
+    return chain.last != nullptr ? chain.last->nextSibling == nullptr
+                                 : chain.element->attributes == nullptr;
+}
+
+inline void appendToChain(KnownChain &chain, DomNodeRecord *attribute) {
+    if (chain.last != nullptr) {
+        chain.last->nextSibling = attribute;
+        attribute->previousSibling = chain.last;
+    } else {
+        chain.element->attributes = attribute;
+    }
+    chain.last = attribute;
+    ++chain.count;
+}
+
+// setIndexedAttribute's general path: other chains, tables, repeated names.
+void setIndexedAttributeInGeneral(AttributeIndex *index, dom::NodeArena *arena,
+                                  DomNodeRecord *element, std::string_view name,
+                                  std::string_view value);
+
 // domElementSetAttribute for the builder's current node, with a new attribute node carved from
-// the arena.
-void setIndexedAttribute(AttributeIndex *index, dom::NodeArena *arena, DomNodeRecord *element,
-                         const char *name, const char *value);
+// the arena; name and value are runs of bytes without a zero byte (built_nodes.h). Its common
+// case, a new name on a short chain the index knows, is carved and appended inline.
+inline void setIndexedAttribute(AttributeIndex *index, dom::NodeArena *arena,
+                                DomNodeRecord *element, std::string_view name,
+                                std::string_view value) {
+    KnownChain &chain = index->current;
+    if (chain.element != element && element->attributes == nullptr && chain.slots == nullptr) {
+        chain = KnownChain{}; // an element without attributes yet, as the builder just made it
+        chain.element = element;
+    }
+    const uint64_t bit = attributeFilterBit(name);
+    if (chain.element == element && chain.slots == nullptr && (chain.filter & bit) == 0 &&
+        chain.count + 1 < kIndexedAttributeCount && endsAtLast(chain)) [[likely]] {
+        DomNodeRecord *attribute = dom::buildAttribute(arena, name, value);
+        if (attribute != nullptr) {
+            appendToChain(chain, attribute);
+            chain.filter |= bit;
+        }
+        return;
+    }
+    setIndexedAttributeInGeneral(index, arena, element, name, value);
+}
 
 // The current chain has a table and its element is left for a child: the table is saved.
 void saveCurrentChain(AttributeIndex *index);

@@ -7,13 +7,16 @@
 #pragma once
 
 #include "../dom/attribute_set.h"
+#include "../dom/built_nodes.h"
 #include "../dom/node_arena.h"
 #include "../dom/node_storage.h"
+#include "../parser/inline_always.h"
 #include "attribute_index.h"
 #include "open_elements.h"
 
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
 #include <torv/dom.h>
 #include <torv/parser.h>
 
@@ -80,15 +83,9 @@ void releaseRecordWithState(Record *record) {
     free(reinterpret_cast<RecordWithState<Record> *>(record));
 }
 
-// The node constructors of the tree, taking their records from the arena.
+// The document node, its record taken from the arena.
 inline DomNodeRecord *newDocument(NodeArena *arena) {
-    return dom::newCarvedNodeRecord(arena, DOM_NODE_TYPE_DOCUMENT, dom::FixedName::kDocument,
-                                    "#document", sizeof "#document", nullptr, 0);
-}
-
-// The fixed name of text and comment nodes.
-inline dom::FixedName fixedNameOf(int32_t nodeType) {
-    return nodeType == DOM_NODE_TYPE_TEXT ? dom::FixedName::kText : dom::FixedName::kComment;
+    return dom::buildDocument(arena);
 }
 
 // Makes sure a document exists, so that events fed to a parser that was never started by a
@@ -98,12 +95,6 @@ inline DomNodeRecord *ensureDocument(DomNodeRecord *&document, NodeArena *arena)
         document = newDocument(arena);
     }
     return document;
-}
-
-// The common case of the append functions below: a current node to go under and room in the
-// arena for strings of `size` bytes, so the node is carved and linked without further calls.
-inline bool carvesInPlace(const NodeArena *arena, const DomNodeRecord *current, size_t size) {
-    return current != nullptr && size <= dom::kLongestSlabString && dom::arenaHasRoom(arena, size);
 }
 
 // Appends a freshly made node under the insertion point and returns the node it went under. A
@@ -123,54 +114,40 @@ inline DomNodeRecord *appendNode(DomNodeRecord *&document, NodeArena *arena, Dom
     return parent;
 }
 
-// Appends a text or comment node (nodeType) with a copy of text, whose size with its NUL is
-// given, as appendNode would. Out of line: the general path, with its calls.
-TORV_COLD_PATH inline void appendValueNodeInGeneral(DomNodeRecord *&document, NodeArena *arena,
-                                                    DomNodeRecord *current, int32_t nodeType,
-                                                    const char *text, size_t size) {
-    const dom::FixedName fixed = fixedNameOf(nodeType);
-    const char *name = fixed == dom::FixedName::kText ? "#text" : "#comment";
-    appendNode(
-        document, arena, current,
-        dom::newCarvedNodeRecord(arena, nodeType, fixed, name, strlen(name) + 1, text, size));
+// Appends a node without a current node to go under, or with one but no room in the arena. Out
+// of line: the general path, with its calls.
+TORV_COLD_PATH inline DomNodeRecord *appendInGeneral(DomNodeRecord *&document, NodeArena *arena,
+                                                     DomNodeRecord *current, int32_t nodeType,
+                                                     std::string_view run) {
+    DomNodeRecord *node = nodeType == DOM_NODE_TYPE_ELEMENT
+                              ? dom::buildElement(arena, run)
+                              : dom::buildValueNode(arena, nodeType, run);
+    return appendNode(document, arena, current, node) != nullptr ? node : nullptr;
 }
 
-// Appends a text or comment node (nodeType) with a copy of text under the insertion point. Its
-// common case, a current node and room in the arena, makes no call after measuring the text,
-// so that the handlers keep few registers.
-inline void appendValueNode(DomNodeRecord *&document, NodeArena *arena, DomNodeRecord *current,
-                            int32_t nodeType, const char *text) {
-    const size_t size = strlen(text) + 1;
-    if (carvesInPlace(arena, current, size)) {
-        dom::linkAsLastChild(current, dom::carveNodeRecord(arena, nodeType, fixedNameOf(nodeType),
-                                                           nullptr, 0, text, size));
+// Appends a text or comment node (nodeType) holding the run (no zero byte in it) under the
+// insertion point. Its common case, a current node and room in the arena, makes no call.
+TORV_INLINE_ALWAYS void appendValueNode(DomNodeRecord *&document, NodeArena *arena,
+                                        DomNodeRecord *current, int32_t nodeType,
+                                        std::string_view text) {
+    const size_t bytes = text.empty() ? 0 : dom::slabBytesOfRun(text);
+    if (current != nullptr && dom::carvesAtOnce(arena, bytes)) [[likely]] {
+        dom::linkAsLastChild(current, dom::buildValueNode(arena, nodeType, text));
         return;
     }
-    appendValueNodeInGeneral(document, arena, current, nodeType, text, size);
+    appendInGeneral(document, arena, current, nodeType, text);
 }
 
-// appendElement's general path, with its calls: name's size with its NUL is given.
-TORV_COLD_PATH inline DomNodeRecord *appendElementInGeneral(DomNodeRecord *&document,
-                                                            NodeArena *arena,
-                                                            DomNodeRecord *current,
-                                                            const char *name, size_t size) {
-    DomNodeRecord *element = dom::newCarvedNodeRecord(
-        arena, DOM_NODE_TYPE_ELEMENT, dom::FixedName::kNone, name, size, nullptr, 0);
-    return appendNode(document, arena, current, element) != nullptr ? element : nullptr;
-}
-
-// Appends a new element named name under the insertion point, as appendNode would; null when it
-// could not be made or placed. Its common case makes no call after measuring the name.
-inline DomNodeRecord *appendElement(DomNodeRecord *&document, NodeArena *arena,
-                                    DomNodeRecord *current, const char *name) {
-    const size_t size = strlen(name) + 1;
-    if (carvesInPlace(arena, current, size)) {
-        DomNodeRecord *element = dom::carveNodeRecord(
-            arena, DOM_NODE_TYPE_ELEMENT, dom::FixedName::kNone, name, size, nullptr, 0);
+// Appends a new element named by the run under the insertion point, as appendNode would; null
+// when it could not be made or placed. Its common case makes no call.
+TORV_INLINE_ALWAYS DomNodeRecord *appendElement(DomNodeRecord *&document, NodeArena *arena,
+                                                DomNodeRecord *current, std::string_view name) {
+    if (current != nullptr && dom::carvesAtOnce(arena, dom::slabBytesOfRun(name))) [[likely]] {
+        DomNodeRecord *element = dom::buildElement(arena, name);
         dom::linkAsLastChild(current, element);
         return element;
     }
-    return appendElementInGeneral(document, arena, current, name, size);
+    return appendInGeneral(document, arena, current, DOM_NODE_TYPE_ELEMENT, name);
 }
 
 // Replaces the previous parse's tree by a fresh document.

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 namespace torv::builder {
 
@@ -13,10 +14,10 @@ inline uint64_t hashSeedFrom(const void *where) {
     return (static_cast<uint64_t>(reinterpret_cast<uintptr_t>(where)) | 1U) * 0x9E3779B97F4A7C15ULL;
 }
 
-inline uint64_t foldedNameHash(const char *name, uint64_t seed) {
+inline uint64_t foldedNameHash(std::string_view name, uint64_t seed) {
     uint64_t hash = seed;
-    for (const auto *byte = reinterpret_cast<const unsigned char *>(name); *byte != 0; ++byte) {
-        hash = (hash ^ (*byte | 0x20U)) * 0x100000001B3ULL;
+    for (const char byte : name) {
+        hash = (hash ^ (static_cast<unsigned char>(byte) | 0x20U)) * 0x100000001B3ULL;
     }
     hash ^= hash >> 31;
     hash *= 0xD6E8FEB86659FD93ULL;

@@ -8,6 +8,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
 
 namespace torv::builder {
 namespace {
@@ -20,11 +21,11 @@ constexpr uint32_t kFirstSlots = 64;
 // Entries whose node has no name: never found, never in the table.
 constexpr uint32_t kUnnamed = UINT32_MAX;
 
-bool sameName(const DomNodeRecord *node, const char *name) {
+bool sameName(const DomNodeRecord *node, std::string_view name) {
     return node->nodeName != nullptr && dom::namesEqual(node->nodeName, name);
 }
 
-DomNodeRecord *walkUp(DomNodeRecord *node, const char *name, uint32_t *steps) {
+DomNodeRecord *walkUp(DomNodeRecord *node, std::string_view name, uint32_t *steps) {
     for (; node != nullptr; node = node->parentNode) {
         ++*steps;
         if (sameName(node, name)) {
@@ -34,12 +35,12 @@ DomNodeRecord *walkUp(DomNodeRecord *node, const char *name, uint32_t *steps) {
     return nullptr;
 }
 
-uint32_t hashOf(const OpenElements *open, const char *name) {
+uint32_t hashOf(const OpenElements *open, std::string_view name) {
     return static_cast<uint32_t>(foldedNameHash(name, hashSeedFrom(open)));
 }
 
 // The slot that holds name's innermost entry, or the empty slot where it would go.
-uint32_t probe(const OpenElements *open, uint32_t hash, const char *name) {
+uint32_t probe(const OpenElements *open, uint32_t hash, std::string_view name) {
     const uint32_t mask = open->slotCapacity - 1;
     uint32_t slot = hash & mask;
     for (; open->slots[slot] != 0; slot = (slot + 1) & mask) {
@@ -97,11 +98,11 @@ bool reserveEntries(OpenElements *open, uint32_t count) {
 // Files the entry at index under its name; false when the table could not grow.
 bool fileEntry(OpenElements *open, uint32_t index) {
     OpenElement &entry = open->entries[index];
-    const char *name = entry.node->nodeName;
-    if (name == nullptr) {
+    if (entry.node->nodeName == nullptr) {
         entry.below = kUnnamed;
         return true;
     }
+    const std::string_view name = entry.node->nodeName;
     if ((open->names + 1) * 2 > open->slotCapacity &&
         !resizeSlots(open, open->slotCapacity != 0 ? open->slotCapacity * 2 : kFirstSlots)) {
         return false;
@@ -187,7 +188,7 @@ bool rebuildFrom(OpenElements *open, DomNodeRecord *node) {
     return true;
 }
 
-DomNodeRecord *walkAndCount(OpenElements *open, DomNodeRecord *current, const char *name) {
+DomNodeRecord *walkAndCount(OpenElements *open, DomNodeRecord *current, std::string_view name) {
     uint32_t steps = 0;
     DomNodeRecord *found = walkUp(current->parentNode, name, &steps);
     open->walkedSteps += steps;
@@ -222,7 +223,8 @@ void followLeftTo(OpenElements *open, DomNodeRecord *node) {
     }
 }
 
-DomNodeRecord *nearestOpenAncestor(OpenElements *open, DomNodeRecord *current, const char *name) {
+DomNodeRecord *nearestOpenAncestor(OpenElements *open, DomNodeRecord *current,
+                                   std::string_view name) {
     if (open->mode == kWalking &&
         open->walkedSteps > kFreeWalkSteps + kWalkStepsPerElement * open->madeElements) {
         open->mode = kLost;

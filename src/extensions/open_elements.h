@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 #include <torv/dom.h>
 
 namespace torv::builder {
@@ -61,7 +62,8 @@ inline void openElementsLeftTo(OpenElements *open, DomNodeRecord *node) {
 }
 
 // The nearest of current's ancestors whose name equals name ignoring ASCII case, or null.
-DomNodeRecord *nearestOpenAncestor(OpenElements *open, DomNodeRecord *current, const char *name);
+DomNodeRecord *nearestOpenAncestor(OpenElements *open, DomNodeRecord *current,
+                                   std::string_view name);
 
 // Forgets everything and releases the memory; ready again as after zeroing.
 void releaseOpenElements(OpenElements *open);

@@ -3,25 +3,21 @@
 // and processing instructions) make no element, and the words of such a tag, which arrive as
 // attributes, are set on nothing.
 #include "builder_support.h"
+#include "xml_build.h"
 
 #include <cstdlib>
 #include <torv/parser.h>
 
 namespace {
 
-using torv::builder::appendNode;
 using torv::builder::arenaOf;
-using torv::builder::NodeArena;
 using torv::builder::stateOf;
+using torv::builder::XmlBuild;
 
 // Handlers are only installed together with a record, but a parser whose extension failed or
 // was destroyed must still never reach through a missing one.
 XmlBuilderRecord *builderOf(TorvParserRecord *parser) {
     return static_cast<XmlBuilderRecord *>(parser->extension);
-}
-
-bool isProcessingInstruction(const char *name) {
-    return name[0] == '?';
 }
 
 } // namespace
@@ -69,68 +65,42 @@ void torvExtensionXmlDeinitialize(TorvParserRecord *parser, void *) {
 
 void torvExtensionXmlElementBegin(TorvParserRecord *parser, void *, const char *name) {
     XmlBuilderRecord *record = builderOf(parser);
-    if (record == nullptr) {
-        return;
-    }
-    stateOf(record)->inInstruction = isProcessingInstruction(name);
-    if (stateOf(record)->inInstruction) {
-        return;
-    }
-    DomNodeRecord *element =
-        torv::builder::appendElement(record->document, arenaOf(record), record->current, name);
-    if (element != nullptr) {
-        record->current = element;
-        torv::builder::attributeIndexDescended(&stateOf(record)->attributes, element->parentNode);
+    if (record != nullptr) {
+        XmlBuild build = XmlBuild::of(record);
+        build.elementBegin(name);
+        build.commit();
     }
 }
 
 void torvExtensionXmlElementEnd(TorvParserRecord *parser, void *, const char *name) {
     XmlBuilderRecord *record = builderOf(parser);
-    if (record == nullptr) {
-        return;
+    if (record != nullptr) {
+        XmlBuild build = XmlBuild::of(record);
+        build.elementEnd(name);
+        build.commit();
     }
-    stateOf(record)->inInstruction = false;
-    if (isProcessingInstruction(name) || record->current == nullptr) {
-        return;
-    }
-    record->current = record->current->parentNode;
-    torv::builder::attributeIndexAscended(&stateOf(record)->attributes, 1);
 }
 
 void torvExtensionXmlAttributeNew(TorvParserRecord *parser, void *, const char *name,
                                   const char *value) {
     XmlBuilderRecord *record = builderOf(parser);
-    if (record == nullptr || record->current == nullptr) {
-        return;
+    if (record != nullptr) {
+        XmlBuild::of(record).attribute(name, value);
     }
-    torv::builder::BuilderState *state = stateOf(record);
-    if (state->inInstruction) {
-        return;
-    }
-    torv::builder::setIndexedAttribute(&state->attributes, &state->arena, record->current, name,
-                                       value);
 }
 
 void torvExtensionXmlTextNew(TorvParserRecord *parser, void *, const char *text) {
     XmlBuilderRecord *record = builderOf(parser);
-    if (record == nullptr) {
-        return;
+    if (record != nullptr) {
+        XmlBuild::of(record).text(text);
     }
-    stateOf(record)->inInstruction = false;
-    NodeArena *arena = arenaOf(record);
-    torv::builder::appendValueNode(record->document, arena, record->current, DOM_NODE_TYPE_TEXT,
-                                   text);
 }
 
 void torvExtensionXmlCommentNew(TorvParserRecord *parser, void *, const char *text) {
     XmlBuilderRecord *record = builderOf(parser);
-    if (record == nullptr) {
-        return;
+    if (record != nullptr) {
+        XmlBuild::of(record).comment(text);
     }
-    stateOf(record)->inInstruction = false;
-    NodeArena *arena = arenaOf(record);
-    torv::builder::appendValueNode(record->document, arena, record->current, DOM_NODE_TYPE_COMMENT,
-                                   text);
 }
 
 void torvExtensionXmlSetParam(TorvParserRecord *, void *, int32_t, intptr_t) {}
