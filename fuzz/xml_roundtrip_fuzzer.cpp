@@ -1,6 +1,6 @@
 // The XML builder, the string form and the XML builder again: the first tree must equal what a
-// plain re-statement of the builder makes, and the second must hold what the markup of the first
-// can carry.
+// plain re-statement of the builder makes, and what the same markup fed in small pieces makes,
+// and the second must hold what the markup of the first can carry.
 //
 // What markup cannot carry, and how the comparison allows for it:
 // - Texts: two texts with nothing written between them read back as one, and an empty text
@@ -175,6 +175,24 @@ void checkInstructionWordsGoNowhere(std::string_view input) {
     });
 }
 
+// The markup fed to a fresh parser in pieces of one to eight bytes, as a caller reading a stream
+// feeds it, and ended with torvParserFinish; the tree must be the one a single parse gives.
+void checkPiecesGiveTheSameTree(std::string_view markup, const DomNodeRecord *expected) {
+    TorvParserRecord parser;
+    FUZZ_CHECK(torvParserInitialize(&parser, TORV_EXTENSION_XML, nullptr, nullptr) == 1);
+    parser.handlers.initialize(&parser, parser.userContext);
+    size_t step = markup.size() % 8 + 1;
+    for (size_t at = 0; at < markup.size(); at += step, step = step % 8 + 1) {
+        const size_t count = step < markup.size() - at ? step : markup.size() - at;
+        _torvParseChunk(&parser, markup.data() + at, static_cast<uint32_t>(count));
+    }
+    torvParserFinish(&parser);
+    parser.handlers.deinitialize(&parser, parser.userContext);
+    FUZZ_CHECK(parser.textBuffer == nullptr && parser.lastElementName == nullptr);
+    torv_fuzz::checkSameTree(torvExtensionXmlGetDocument(&parser), expected);
+    torvParserDestroy(&parser, 0);
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
@@ -183,6 +201,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         FUZZ_CHECK(first->attributes == nullptr);
         torv_fuzz::ReferenceBuilder reference(TORV_EXTENSION_XML, 0, nullptr);
         torv_fuzz::checkSameTree(first, reference.parse(input));
+        checkPiecesGiveTheSameTree(input, first);
         const std::string written = torv_fuzz::stringMarkup(first);
         FUZZ_CHECK(written == torv_fuzz::referenceMarkup(first, false));
         const Flattening expected = flatten(first);

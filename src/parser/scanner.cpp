@@ -1,6 +1,7 @@
 // The chunk scanner's entry point, the text buffer and the two input drivers.
 #include "scanner.h"
 
+#include "../extensions/builder_scan_entry.h"
 #include "rule_interpreter.h"
 #include "shipped_scanner.h"
 #include "text_limit.h"
@@ -75,7 +76,7 @@ void handOverText(TorvParserRecord *parser, int32_t nextState, uint32_t oldFlags
 extern "C" {
 
 int32_t _torvParseChunk(TorvParserRecord *parser, const char *chunk, uint32_t count) {
-    if (count == 0) {
+    if (count == 0 || torv::builder::scanBuilding(parser, chunk, count)) {
         return 1;
     }
     if (torv::parser::scansAsShipped(*parser)) {
