@@ -67,13 +67,20 @@ class MatchRun {
         }
     }
 
-    // The cache slot of a compound, or null when the cache could not be had.
+    // The cache slot of a compound, or null when the cache could not be had (made on first use:
+    // matching one element often needs none).
     CompoundResult *cachedResult(uint32_t compound) {
+        if (cache_ == nullptr && !cacheUnavailable_) {
+            makeCache();
+        }
         return cache_ != nullptr ? &cache_[compound] : nullptr;
     }
 
   private:
-    CompoundResult *cache_;
+    void makeCache();
+
+    CompoundResult *cache_ = nullptr;
+    bool cacheUnavailable_ = false;
 };
 
 } // namespace torv::selectors

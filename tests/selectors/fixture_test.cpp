@@ -271,6 +271,30 @@ TEST(SelectorFixture, LanguageComesFromLangOrInXmlFromXmlLang) {
     }
 }
 
+// Elements the allow-list refused are built all the same, marked escaped: they are elements for
+// selectors too, and count among their siblings.
+TEST(SelectorFixture, EscapedElementsAreElements) {
+    static const char *const allowed[] = {"b", "div", nullptr};
+    const std::string markup = "<div id=d><b id=b>x</b><script id=s>y</script><i id=i>z</i></div>";
+    TorvParserRecord parser;
+    ASSERT_EQ(torvParserInitialize(&parser, TORV_EXTENSION_HTML, nullptr, nullptr), 1);
+    torvParserExtensionSetParam(&parser, TORV_HTML_PARAM_OPTIONS, TORV_HTML_ALLOWED_ONLY);
+    torvParserExtensionSetParam(&parser, TORV_HTML_PARAM_ALLOWED_ELEMENTS,
+                                reinterpret_cast<intptr_t>(allowed));
+    torvParserParseString(&parser, markup.data(), static_cast<uint32_t>(markup.size()));
+    DomNodeRecord *document = torvExtensionHtmlGetDocument(&parser);
+    ASSERT_EQ(domNodeFindNodeByName(document, "script")->escaped, 1);
+    const Row rows[] = {
+        {"script", "s"},         {"div > :nth-child(2)", "s"},
+        {"b + *", "s"},          {"div > :not(b)", "s i"},
+        {":has(> script)", "d"}, {"i:last-child:nth-of-type(1)", "i"},
+    };
+    for (const Row &row : rows) {
+        EXPECT_EQ(selectLabels(document, row.selector), row.expected) << row.selector;
+    }
+    torvParserDestroy(&parser, 0);
+}
+
 // domSelectorMatches and domNodeSelectFirst agree with the selection: an element matches when
 // it is listed from the document, and the first one listed is the first one found.
 TEST(SelectorFixture, MatchingOneElementAndTheFirstMatchAgreeWithTheSelection) {
