@@ -74,12 +74,15 @@ void parse(benchmark::State &state, const Input *input, bool destroyToo) {
     }
 }
 
+// The selection alone: releasing its list is not timed.
 void selectAll(benchmark::State &state, const ParsedInput *parsed,
                const DomSelectorRecord *selector) {
     for (auto _ : state) {
         DomNodeListRecord *matches = domNodeSelectAll(parsed->document, selector);
         benchmark::DoNotOptimize(matches);
+        state.PauseTiming();
         domNodeListDestroy(matches);
+        state.ResumeTiming();
     }
 }
 

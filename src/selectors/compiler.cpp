@@ -60,8 +60,12 @@ class Compiler {
     }
 
   private:
+    // A few names are compared in full by a selection; more only by their first letter.
+    static constexpr uint32_t kComparedNames = 8;
+
     void noteFirstLetters() {
         const List &list = program_.lists[program_.root];
+        bool keepNames = list.complexCount <= kComparedNames;
         for (uint32_t i = 0; i < list.complexCount; ++i) {
             const Complex &complex = program_.complexes[list.firstComplex + i];
             if (complex.matchesNothing) {
@@ -77,8 +81,13 @@ class Compiler {
             }
             const auto letter = static_cast<unsigned char>(*program_.text(first->name));
             program_.firstLetters[letter >> 3] |= static_cast<uint8_t>(1U << (letter & 7));
+            // Without memory for the names the letters alone still filter.
+            keepNames = keepNames && program_.rootNames.push(first->name);
         }
         program_.byFirstLetter = true;
+        if (!keepNames) {
+            program_.rootNames.clear();
+        }
     }
 
     // ---- Errors ----------------------------------------------------------------------

@@ -105,9 +105,11 @@ struct Program {
     uint32_t featureCount = kFirstFeature;
     bool xml = false;
     // When every selector of the root list names the element it matches, the first bytes of
-    // those names (in lower case), so that a selection passes over other elements at once.
+    // those names (in lower case), so that a selection passes over other elements at once, and
+    // the names themselves when they are few.
     bool byFirstLetter = false;
     uint8_t firstLetters[32] = {};
+    Growable<Span> rootNames;
 
     bool mayStartWith(unsigned char c) const { return (firstLetters[c >> 3] >> (c & 7)) & 1U; }
 

@@ -44,8 +44,19 @@ inline bool mayMatchName(const Program &program, const DomNodeRecord *element) {
         return true;
     }
     const char *name = element->nodeName;
-    return name != nullptr &&
-           program.mayStartWith(torv::dom::foldAsciiCase(static_cast<unsigned char>(*name)));
+    if (name == nullptr ||
+        !program.mayStartWith(torv::dom::foldAsciiCase(static_cast<unsigned char>(*name)))) {
+        return false;
+    }
+    if (program.rootNames.empty()) {
+        return true;
+    }
+    for (size_t i = 0; i < program.rootNames.size(); ++i) {
+        if (torv::dom::namesEqual(name, program.text(program.rootNames[i]))) {
+            return true;
+        }
+    }
+    return false;
 }
 
 // Calls found(element) for every matching element below start in document order until it
