@@ -55,17 +55,16 @@ class Compiler {
             return unexpected(cursor_.at);
         }
         program_.root = root;
-        noteFirstLetters();
-        return true;
+        return noteRootNames();
     }
 
   private:
     // A few names are compared in full by a selection; more only by their first letter.
     static constexpr uint32_t kComparedNames = 8;
 
-    void noteFirstLetters() {
+    bool noteRootNames() {
         const List &list = program_.lists[program_.root];
-        bool keepNames = list.complexCount <= kComparedNames;
+        const bool keepNames = list.complexCount <= kComparedNames;
         for (uint32_t i = 0; i < list.complexCount; ++i) {
             const Complex &complex = program_.complexes[list.firstComplex + i];
             if (complex.matchesNothing) {
@@ -77,17 +76,17 @@ class Compiler {
             const Test *first = last.testCount > 0 ? &program_.tests[last.firstTest] : nullptr;
             if (first == nullptr || first->kind != TestKind::type) {
                 program_.byFirstLetter = false;
-                return;
+                program_.rootNames.clear();
+                return true;
             }
             const auto letter = static_cast<unsigned char>(*program_.text(first->name));
             program_.firstLetters[letter >> 3] |= static_cast<uint8_t>(1U << (letter & 7));
-            // Without memory for the names the letters alone still filter.
-            keepNames = keepNames && program_.rootNames.push(first->name);
+            if (keepNames && !program_.rootNames.push(first->name)) {
+                return noMemory();
+            }
         }
         program_.byFirstLetter = true;
-        if (!keepNames) {
-            program_.rootNames.clear();
-        }
+        return true;
     }
 
     // ---- Errors ----------------------------------------------------------------------
