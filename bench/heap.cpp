@@ -1,6 +1,5 @@
 #include "heap.h"
 
-#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <sys/resource.h>
@@ -36,7 +35,9 @@ size_t heapInUse() {
 
 #if defined(__GLIBC__)
 void keepFreedMemory() {
-    mallopt(M_TRIM_THRESHOLD, INT_MAX);
+    // -1 turns trimming off: any positive threshold fits in an int, and a tree of gigabytes that
+    // is freed would be trimmed past it, so that every run paid fresh pages again.
+    mallopt(M_TRIM_THRESHOLD, -1);
     mallopt(M_MMAP_THRESHOLD, 32 << 20); // glibc's largest
 }
 #else

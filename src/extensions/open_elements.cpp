@@ -17,6 +17,9 @@ namespace {
 // index starts: the index pays for itself beyond that, and the walks stay linear in the input.
 constexpr uint64_t kWalkStepsPerElement = 8;
 constexpr uint64_t kFreeWalkSteps = 256;
+// No plain walk passes more ancestors than this: in a tree that deep the walks would chase
+// parents through memory far apart, and the index starts at once instead.
+constexpr uint32_t kLongestWalk = 64;
 constexpr uint32_t kFirstSlots = 64;
 // Entries whose node has no name: never found, never in the table.
 constexpr uint32_t kUnnamed = UINT32_MAX;
@@ -25,8 +28,15 @@ bool sameName(const DomNodeRecord *node, std::string_view name) {
     return node->nodeName != nullptr && dom::namesEqual(node->nodeName, name);
 }
 
-DomNodeRecord *walkUp(DomNodeRecord *node, std::string_view name, uint32_t *steps) {
+// The nearest of node and its ancestors named name; a walk that reaches the limit of steps stops
+// there and tells so through *cut.
+DomNodeRecord *walkUp(DomNodeRecord *node, std::string_view name, uint32_t *steps, uint32_t limit,
+                      bool *cut) {
     for (; node != nullptr; node = node->parentNode) {
+        if (*steps == limit) {
+            *cut = true;
+            return nullptr;
+        }
         ++*steps;
         if (sameName(node, name)) {
             return node;
@@ -188,9 +198,10 @@ bool rebuildFrom(OpenElements *open, DomNodeRecord *node) {
     return true;
 }
 
-DomNodeRecord *walkAndCount(OpenElements *open, DomNodeRecord *current, std::string_view name) {
+DomNodeRecord *walkAndCount(OpenElements *open, DomNodeRecord *current, std::string_view name,
+                            uint32_t limit, bool *cut) {
     uint32_t steps = 0;
-    DomNodeRecord *found = walkUp(current->parentNode, name, &steps);
+    DomNodeRecord *found = walkUp(current->parentNode, name, &steps, limit, cut);
     open->walkedSteps += steps;
     return found;
 }
@@ -229,14 +240,22 @@ DomNodeRecord *nearestOpenAncestor(OpenElements *open, DomNodeRecord *current,
         open->walkedSteps > kFreeWalkSteps + kWalkStepsPerElement * open->madeElements) {
         open->mode = kLost;
     }
-    if (open->mode == kWalking || open->mode == kUnavailable) {
-        return walkAndCount(open, current, name);
+    bool cut = false;
+    if (open->mode == kUnavailable) {
+        return walkAndCount(open, current, name, UINT32_MAX, &cut);
+    }
+    if (open->mode == kWalking) {
+        DomNodeRecord *found = walkAndCount(open, current, name, kLongestWalk, &cut);
+        if (!cut) {
+            return found;
+        }
+        open->mode = kLost;
     }
     const bool following = open->mode == kFollowing && open->depth > 0 &&
                            open->entries[open->depth - 1].node == current;
     if (!following && !rebuildFrom(open, current)) {
         giveUp(open);
-        return walkAndCount(open, current, name);
+        return walkAndCount(open, current, name, UINT32_MAX, &cut);
     }
     const uint32_t held = open->slots[probe(open, hashOf(open, name), name)];
     if (held == 0) {

@@ -3,7 +3,8 @@
 // name in constant time however deep the tree is and however often end tags name no open
 // element. The index costs a hash per element, more than walking up the few ancestors that most
 // end tags pass, so it starts only once the walks have cost more than a few steps per element
-// made; from then on it follows every move of the current node. When it loses track (the current
+// made, or one walk would pass more than a few dozen; from then on it follows every move of the
+// current node. When it loses track (the current
 // node moved without it) it is rebuilt from the current node up; when its memory cannot be had,
 // the builder walks up the tree instead.
 #pragma once

@@ -99,6 +99,22 @@ TEST(HostileInput, HtmlEndTagsNamingNoOpenElementOrOneFarUp) {
     }
 }
 
+// An end tag naming an element at any height above the current one marks that element closed,
+// also past the height from which the builder stops walking up and looks the name up instead;
+// the element then goes with the inner ones, and a second end tag finds the next one out.
+TEST(HostileInput, HtmlEndTagsNamingAnElementFarUp) {
+    for (const int depth : {1, 62, 63, 64, 65, 200}) {
+        BuilderParser parser(TORV_EXTENSION_HTML);
+        DomNodeRecord *document = parser.parse("<r><r>" + repeated("<d>", depth) + "</r></r>" +
+                                               repeated("</d>", depth) + "<q>");
+        const DomNodeRecord *outer = document->firstChild->nextSibling;
+        const DomNodeRecord *inner = outer->firstChild->nextSibling;
+        EXPECT_EQ(outer->closed, 0) << depth; // the second </r> finds the inner r once more
+        EXPECT_EQ(inner->closed, 1) << depth;
+        EXPECT_EQ(std::string(outer->lastChild->nodeName), "q") << depth;
+    }
+}
+
 // Once unmatched end tags have piled up, matching ones still leave the right elements, and an
 // end tag of the document's name still names no open element.
 TEST(HostileInput, HtmlEndTagsFindTheNearestOpenElementAfterManyMisses) {
