@@ -62,9 +62,11 @@ class Compiler {
     // A few names are compared in full by a selection; more only by their first letter.
     static constexpr uint32_t kComparedNames = 8;
 
-    bool noteRootNames() {
-        const List &list = program_.lists[program_.root];
-        const bool keepNames = list.complexCount <= kComparedNames;
+    // Collects the names the elements of a list must have: the last compound of each selector
+    // names one itself, or through an :is() or :where() whose selectors all do. False when a
+    // selector leaves the name open (names then holds some of them) or memory ran short.
+    bool collectNames(uint32_t listIndex, Growable<Span> &names, bool &enough) {
+        const List &list = program_.lists[listIndex];
         for (uint32_t i = 0; i < list.complexCount; ++i) {
             const Complex &complex = program_.complexes[list.firstComplex + i];
             if (complex.matchesNothing) {
@@ -72,20 +74,46 @@ class Compiler {
             }
             const Compound &last =
                 program_.compounds[complex.firstCompound + complex.compoundCount - 1];
-            // Tests are sorted, so a type test comes first.
-            const Test *first = last.testCount > 0 ? &program_.tests[last.firstTest] : nullptr;
-            if (first == nullptr || first->kind != TestKind::type) {
-                program_.byFirstLetter = false;
-                program_.rootNames.clear();
-                return true;
+            bool named = false;
+            for (uint32_t t = 0; t < last.testCount && !named && enough; ++t) {
+                const Test &test = program_.tests[last.firstTest + t];
+                if (test.kind == TestKind::type) {
+                    named = true;
+                    enough = names.push(test.name);
+                } else if (test.kind == TestKind::is) {
+                    const size_t before = names.size();
+                    named = collectNames(test.list, names, enough);
+                    if (!named) {
+                        names.truncate(before);
+                    }
+                }
             }
-            const auto letter = static_cast<unsigned char>(*program_.text(first->name));
-            program_.firstLetters[letter >> 3] |= static_cast<uint8_t>(1U << (letter & 7));
-            if (keepNames && !program_.rootNames.push(first->name)) {
-                return noMemory();
+            if (!named || !enough) {
+                return false;
             }
         }
+        return true;
+    }
+
+    bool noteRootNames() {
+        Growable<Span> names;
+        bool enough = true;
+        const bool named = collectNames(program_.root, names, enough);
+        if (!enough) {
+            return noMemory();
+        }
+        if (!named) {
+            return true;
+        }
         program_.byFirstLetter = true;
+        for (size_t i = 0; i < names.size(); ++i) {
+            const auto letter = static_cast<unsigned char>(*program_.text(names[i]));
+            program_.firstLetters[letter >> 3] |= static_cast<uint8_t>(1U << (letter & 7));
+        }
+        if (names.size() <= kComparedNames &&
+            !program_.rootNames.append(names.data(), names.size())) {
+            return noMemory();
+        }
         return true;
     }
 
@@ -323,6 +351,13 @@ class Compiler {
             } else {
                 return unexpected(cursor_.at);
             }
+        }
+        bool walkFree = true;
+        for (size_t i = 0; i < compounds.size(); ++i) {
+            const Combinator joined = compounds[i].combinator;
+            walkFree = walkFree &&
+                       (i == 0 || joined == Combinator::child || joined == Combinator::adjacent);
+            compounds[i].walkFreeLeft = walkFree;
         }
         complex.firstCompound = static_cast<uint32_t>(program_.compounds.size());
         complex.compoundCount = static_cast<uint32_t>(compounds.size());

@@ -24,6 +24,21 @@ struct WalkFrame {
     Combinator combinator;
 };
 
+// How many candidates a walk tries on its own before it turns to what the run remembers. Short
+// walks are cheapest without the table, and a bound keeps every walk linear however deep or
+// wide the tree. Ancestors are few in real documents, and counting siblings reads only links;
+// but siblings that must be matched are often many, and each costs a test, so those walks turn
+// to the table soon.
+constexpr int kDirectAncestors = 32;
+constexpr int kDirectCount = 32;
+constexpr int kDirectSiblings = 4;
+
+inline int directStepsFor(Combinator combinator) {
+    return combinator == Combinator::descendant || combinator == Combinator::child
+               ? kDirectAncestors
+               : kDirectSiblings;
+}
+
 // The last result of each compound, so that a parent asked about by each of many children is
 // tested once.
 struct CompoundResult {

@@ -99,6 +99,30 @@ Outcome failedWalk(Combinator combinator, bool complete) {
     return {false, complete || combinator == Combinator::descendant};
 }
 
+// A walk whose candidates need no walks of their own tries the nearest candidates directly.
+// Decided: the outcome; else the candidate to go on from with a remembered walk.
+struct DirectWalk {
+    bool decided;
+    Outcome outcome;
+    DomNodeRecord *resumeAt;
+};
+
+DirectWalk walkDirectly(MatchRun &run, const Complex &complex, const WalkRequest &walk) {
+    DomNodeRecord *node = walk.start;
+    for (int step = 0; step < directStepsFor(walk.combinator); ++step) {
+        WalkRequest none;
+        if (chainFrom(run, complex, walk.index, node, false, none) == Step::success) {
+            return {true, {true, false}, nullptr};
+        }
+        node =
+            walk.combinator == Combinator::descendant ? run.parentFor(node) : previousElement(node);
+        if (node == nullptr) {
+            return {true, failedWalk(walk.combinator, false), nullptr};
+        }
+    }
+    return {false, {false, false}, node};
+}
+
 bool matchComplex(MatchRun &run, uint32_t complexIndex, DomNodeRecord *element) {
     const Complex &complex = run.program.complexes[complexIndex];
     if (complex.matchesNothing) {
@@ -117,7 +141,15 @@ bool matchComplex(MatchRun &run, uint32_t complexIndex, DomNodeRecord *element) 
         if (step == Step::walk) {
             // The nearest candidate is tried first: it often matches, and then nothing need be
             // remembered.
-            if (walk.start == nullptr) {
+            const bool walkFree =
+                run.program.compounds[complex.firstCompound + walk.index].walkFreeLeft;
+            const DirectWalk direct = walk.start != nullptr && walkFree
+                                          ? walkDirectly(run, complex, walk)
+                                          : DirectWalk{false, {false, false}, walk.start};
+            walk.start = direct.resumeAt;
+            if (direct.decided) {
+                outcome = direct.outcome;
+            } else if (walk.start == nullptr) {
                 outcome = failedWalk(walk.combinator, false);
             } else if (run.frames.push({walk.start, walk.start, complexIndex, walk.index,
                                         static_cast<uint32_t>(run.passed.size()),

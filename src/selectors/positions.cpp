@@ -16,8 +16,34 @@ uint64_t packed(uint64_t index, uint64_t count) {
     return index | count << 32;
 }
 
-Position unpacked(uint64_t value) {
-    return {value & 0xFFFFFFFFULL, value >> 32};
+// A remembered place: from the start, or from the end, or 0 when the element is not counted.
+uint64_t placeOf(uint64_t value, bool fromEnd) {
+    const uint64_t index = value & 0xFFFFFFFFULL;
+    const uint64_t count = value >> 32;
+    return index == 0 ? 0 : fromEnd ? count - index + 1 : index;
+}
+
+bool sameName(const DomNodeRecord *a, const DomNodeRecord *b) {
+    if (a->nodeName == nullptr || b->nodeName == nullptr) {
+        return a->nodeName == b->nodeName;
+    }
+    return namesEqual(a->nodeName, b->nodeName);
+}
+
+// Counts the element's place by stepping over its siblings towards the start or the end; 0
+// when that takes more than kDirectCount steps.
+template <class Counts>
+uint64_t countDirectly(DomNodeRecord *element, bool fromEnd, Counts counts) {
+    uint64_t place = 1;
+    DomNodeRecord *node = element;
+    for (int step = 0; step < kDirectCount; ++step) {
+        node = fromEnd ? nextElement(node) : previousElement(node);
+        if (node == nullptr) {
+            return place;
+        }
+        place += counts(node) ? 1 : 0;
+    }
+    return 0;
 }
 
 // Numbers the element children from first on: each gets its index among those counted and the
@@ -106,26 +132,39 @@ void numberByType(MatchRun &run, DomNodeRecord *first) {
 
 } // namespace
 
-Position childPosition(MatchRun &run, DomNodeRecord *element, uint32_t ofList, uint32_t feature) {
+uint64_t childPlace(MatchRun &run, DomNodeRecord *element, uint32_t ofList, uint32_t feature,
+                    bool fromEnd) {
+    if (ofList == kNoList) {
+        const uint64_t place =
+            countDirectly(element, fromEnd, [](DomNodeRecord *) { return true; });
+        if (place != 0) {
+            return place;
+        }
+    }
     uint64_t value;
     if (!run.recall(element, feature, value)) {
         numberChildren(run, firstSibling(element), ofList, feature);
         if (!run.recall(element, feature, value)) {
-            return {0, 0};
+            return 0;
         }
     }
-    return unpacked(value);
+    return placeOf(value, fromEnd);
 }
 
-Position typePosition(MatchRun &run, DomNodeRecord *element) {
+uint64_t typePlace(MatchRun &run, DomNodeRecord *element, bool fromEnd) {
+    const uint64_t place = countDirectly(
+        element, fromEnd, [element](DomNodeRecord *sibling) { return sameName(sibling, element); });
+    if (place != 0) {
+        return place;
+    }
     uint64_t value;
     if (!run.recall(element, kTypePositionFeature, value)) {
         numberByType(run, firstSibling(element));
         if (!run.recall(element, kTypePositionFeature, value)) {
-            return {0, 0};
+            return 0;
         }
     }
-    return unpacked(value);
+    return placeOf(value, fromEnd);
 }
 
 } // namespace torv::selectors

@@ -10,16 +10,13 @@
 
 namespace torv::selectors {
 
-struct Position {
-    uint64_t index; // from 1; 0 when the element is not counted (it does not match "of S")
-    uint64_t count; // how many siblings are counted, the element included
-};
+// The element's place among its element siblings, from 1, counted from the first sibling or
+// from the last: among all of them, or among those matching the list (ofList != kNoList, whose
+// results are remembered under feature), 0 when the element does not match it.
+uint64_t childPlace(MatchRun &run, DomNodeRecord *element, uint32_t ofList, uint32_t feature,
+                    bool fromEnd);
 
-// Among all element siblings, or those matching the list (ofList != kNoList, whose results
-// are remembered under feature).
-Position childPosition(MatchRun &run, DomNodeRecord *element, uint32_t ofList, uint32_t feature);
-
-// Among the element siblings of the same name (compared without regard to ASCII case).
-Position typePosition(MatchRun &run, DomNodeRecord *element);
+// The same among the element siblings of the same name (compared without regard to ASCII case).
+uint64_t typePlace(MatchRun &run, DomNodeRecord *element, bool fromEnd);
 
 } // namespace torv::selectors

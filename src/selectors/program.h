@@ -70,6 +70,7 @@ struct Compound {
     uint32_t testCount;
     Combinator combinator; // to the compound on the left; unused in a complex's first compound
     bool scopeOnly;        // only :scope tests, so it may match a document given as the scope
+    bool walkFreeLeft;     // it and the compounds before it are joined by > and + only
 };
 
 struct Complex {

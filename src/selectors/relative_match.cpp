@@ -50,6 +50,40 @@ void finishWalk(MatchRun &run, uint32_t feature, bool result) {
     run.frames.truncate(run.frames.size() - 1);
 }
 
+// For the last compound, whose candidates need no region of their own, the first candidates of
+// a region are tried directly; -1 when they do not decide, else whether one matched.
+int tryRegionDirectly(MatchRun &run, uint32_t compound, DomNodeRecord *origin,
+                      Combinator combinator) {
+    DomNodeRecord *node = firstInRegion(origin, combinator);
+    for (int step = 0; step < directStepsFor(combinator); ++step) {
+        if (node == nullptr) {
+            return 0;
+        }
+        if (matchCompound(run, compound, node)) {
+            return 1;
+        }
+        switch (combinator) {
+            case Combinator::adjacent:
+                return 0;
+            case Combinator::child:
+            case Combinator::sibling:
+                node = nextElement(node);
+                break;
+            case Combinator::descendant: {
+                // The next element in document order within origin's subtree.
+                DomNodeRecord *next = firstElementChild(node);
+                for (DomNodeRecord *up = node; next == nullptr && up != origin;
+                     up = up->parentNode) {
+                    next = nextElement(up);
+                }
+                node = next;
+                break;
+            }
+        }
+    }
+    return node == nullptr ? 0 : -1;
+}
+
 enum class Advance { moved, resolvedTrue, resolvedFalse };
 
 // The candidate on top failed; moves the walk to its next candidate, using what is known about
@@ -124,7 +158,13 @@ bool matchRelative(MatchRun &run, uint32_t complexIndex, DomNodeRecord *anchor) 
         // Start a walk, or know its answer at once.
         uint64_t known;
         bool started = false;
-        if (run.recall(origin, complex.feature + index, known)) {
+        const int direct = index == last
+                               ? tryRegionDirectly(run, complex.firstCompound + index, origin,
+                                                   combinatorBefore(run, complex, index))
+                               : -1;
+        if (direct >= 0) {
+            result = direct == 1;
+        } else if (run.recall(origin, complex.feature + index, known)) {
             result = known != 0;
         } else {
             const Combinator combinator = combinatorBefore(run, complex, index);

@@ -32,17 +32,13 @@ bool hasRelative(MatchRun &run, uint32_t listIndex, DomNodeRecord *element) {
     return false;
 }
 
-bool nthMatches(const Test &test, Position position, bool fromEnd) {
-    if (position.index == 0) {
-        return false;
-    }
-    const uint64_t place = fromEnd ? position.count - position.index + 1 : position.index;
-    return anPlusBMatches({test.a, test.b}, static_cast<int64_t>(place));
+bool nthMatches(const Test &test, uint64_t place) {
+    return place != 0 && anPlusBMatches({test.a, test.b}, static_cast<int64_t>(place));
 }
 
 bool nthChild(MatchRun &run, const Test &test, DomNodeRecord *element, bool fromEnd) {
     const uint32_t feature = test.list == kNoList ? kPositionFeature : test.feature;
-    return nthMatches(test, childPosition(run, element, test.list, feature), fromEnd);
+    return nthMatches(test, childPlace(run, element, test.list, feature, fromEnd));
 }
 
 } // namespace
@@ -73,9 +69,9 @@ bool passesTest(MatchRun &run, const Test &test, DomNodeRecord *element) {
         case TestKind::nthLastChild:
             return nthChild(run, test, element, true);
         case TestKind::nthOfType:
-            return nthMatches(test, typePosition(run, element), false);
+            return nthMatches(test, typePlace(run, element, false));
         case TestKind::nthLastOfType:
-            return nthMatches(test, typePosition(run, element), true);
+            return nthMatches(test, typePlace(run, element, true));
         case TestKind::is:
             return matchList(run, test.list, element);
         case TestKind::notList:

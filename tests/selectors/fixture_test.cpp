@@ -152,6 +152,7 @@ const Row kRows[] = {
     {"#sec > :not(p, :last-child)", "s2"},
     {"li:not(:nth-child(odd))", "li2 li4"},
     {":is(h2, #li3)", "h2a h2b li3"},
+    {":is(h2, :where(TITLE, li.odd)), X-Y:is(*)", "title h2a h2b li3 xy XY-2"},
     {":where(.section) > h2", "h2a h2b"},
     {":is(div, section) > :is(p, span):not(:first-child)", "p1 p2 p3 p4 s2 p6 s3"},
     {":is(:is(:is(#ul))) > :is(:not(:not(#li2)))", "li2"},

@@ -31,13 +31,22 @@ class Generator {
         return items[below(static_cast<int>(N))];
     }
 
-    // A document of up to `elements` elements, with texts and comments among them.
-    DomNodeRecord *tree(int elements) {
+    enum class Shape { any, deep, wide };
+
+    // A document of `elements` elements, with texts and comments among them: each element goes
+    // under a random one (any), mostly under the last one (deep), or mostly under the first one
+    // (wide), so that walks over ancestors or siblings can be long.
+    DomNodeRecord *tree(int elements, Shape shape = Shape::any) {
         static const char *const kNames[] = {"a", "b", "c", "B", "d"};
         DomNodeRecord *document = domDocumentNew();
         std::vector<DomNodeRecord *> parents{document};
         for (int i = 0; i < elements; ++i) {
-            DomNodeRecord *parent = parents[below(static_cast<int>(parents.size()))];
+            const bool followShape = shape != Shape::any && below(8) != 0;
+            const size_t chosen = !followShape           ? below(static_cast<int>(parents.size()))
+                                  : shape == Shape::deep ? parents.size() - 1
+                                  : parents.size() > 1   ? 1
+                                                         : 0;
+            DomNodeRecord *parent = parents[chosen];
             addFiller(parent);
             DomNodeRecord *element = domElementNew(pick(kNames));
             addAttributes(element);

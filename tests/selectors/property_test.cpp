@@ -6,6 +6,7 @@
 #include "generator.h"
 
 #include <cstdlib>
+#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
 #include <random>
@@ -52,14 +53,18 @@ std::vector<DomNodeRecord *> listed(DomNodeListRecord *list) {
     return nodes;
 }
 
-TEST(SelectorProperty, AgreesWithTheBruteForceMatcherOnGeneratedTreesAndSelectors) {
+using Generator = selector_test::Generator<RandomSource>;
+
+// Checks `rounds` generated selectors against each tree the seeds give.
+void checkTrees(unsigned firstSeed, unsigned seeds, int rounds,
+                const std::function<DomNodeRecord *(Generator &)> &makeTree) {
     int failures = 0;
-    for (unsigned seed = 1; seed <= 400 && failures < 5; ++seed) {
+    for (unsigned seed = firstSeed; seed < firstSeed + seeds && failures < 5; ++seed) {
         RandomSource source(seed);
-        selector_test::Generator<RandomSource> generator(source);
-        DomNodeRecord *document = generator.tree(1 + generator.below(24));
+        Generator generator(source);
+        DomNodeRecord *document = makeTree(generator);
         const std::vector<DomNodeRecord *> elements = elementsBelow(document);
-        for (int round = 0; round < 25 && failures < 5; ++round) {
+        for (int round = 0; round < rounds && failures < 5; ++round) {
             const SelectorList selector = generator.list(2, false, false);
             const std::string text = brute::textOf(selector);
             DomSelectorErrorRecord error;
@@ -108,6 +113,21 @@ TEST(SelectorProperty, AgreesWithTheBruteForceMatcherOnGeneratedTreesAndSelector
         }
         domDocumentDestroy(document);
     }
+}
+
+TEST(SelectorProperty, AgreesWithTheBruteForceMatcherOnGeneratedTreesAndSelectors) {
+    checkTrees(1, 400, 25,
+               [](Generator &generator) { return generator.tree(1 + generator.below(24)); });
+}
+
+// Walks longer than the matcher tries on its own before it turns to what it remembers.
+TEST(SelectorProperty, AgreesOnDeepAndWideTrees) {
+    checkTrees(1001, 40, 12, [](Generator &generator) {
+        return generator.tree(40 + generator.below(40), Generator::Shape::deep);
+    });
+    checkTrees(2001, 40, 12, [](Generator &generator) {
+        return generator.tree(40 + generator.below(40), Generator::Shape::wide);
+    });
 }
 
 } // namespace
