@@ -4,8 +4,8 @@
 // each element on its own must agree with the brute-force matcher of the tests, which follows
 // the definitions word for word.
 //
-// Input: one byte choosing the tree (even: generated; odd: the markup that follows, up to a
-// NUL byte), then the choices of the generators.
+// Input: one byte choosing the tree (odd: the markup that follows, up to a NUL byte; even: a
+// generated one, its shape from the next bits), then the choices of the generators.
 #include "brute_force.h"
 #include "fuzz_support.h"
 #include "generator.h"
@@ -79,18 +79,27 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     DomNodeRecord *generated = nullptr;
     DomNodeRecord *document;
     selector_test::Generator<ByteReader> generator(reader);
-    const bool parsed = (reader.byte() & 1) != 0;
+    bool shaped = false;
+    const uint8_t choice = reader.byte();
+    const bool parsed = (choice & 1) != 0;
     if (parsed) {
         const std::string markup(reader.piece(kLongestMarkup, '\0'));
         FUZZ_CHECK(torvParserInitialize(&parser, TORV_EXTENSION_HTML, nullptr, nullptr) == 1);
         torvParserParseString(&parser, markup.data(), static_cast<uint32_t>(markup.size()));
         document = torvExtensionHtmlGetDocument(&parser);
     } else {
-        generated = generator.tree(1 + generator.below(30));
+        // Deep and wide trees make walks longer than the matcher tries before it remembers.
+        using Shape = selector_test::Generator<ByteReader>::Shape;
+        const Shape shape = static_cast<Shape>((choice >> 1) % 3);
+        shaped = shape != Shape::any;
+        generated = shaped ? generator.tree(33 + generator.below(24), shape)
+                           : generator.tree(1 + generator.below(30));
         document = generated;
     }
     const std::vector<DomNodeRecord *> elements = elementsBelow(document);
-    const brute::SelectorList model = generator.list(2, false, false);
+    // On the larger trees, less nesting and no :has() (made as if inside one) keep the
+    // brute-force matcher quick.
+    const brute::SelectorList model = generator.list(shaped ? 1 : 2, false, shaped);
     const std::string text = brute::textOf(model);
     DomSelectorErrorRecord error;
     DomSelectorRecord *selector = domSelectorNew(text.c_str(), DOM_SELECTOR_HTML, &error);
