@@ -1,5 +1,7 @@
 #include "css_lexer.h"
 
+#include "../text/utf8.h"
+
 namespace torv::selectors {
 
 namespace {
@@ -49,26 +51,7 @@ bool appendUtf8(Growable<char> &out, uint32_t codePoint) {
         codePoint = kReplacement;
     }
     char bytes[4];
-    size_t count;
-    if (codePoint < 0x80) {
-        bytes[0] = static_cast<char>(codePoint);
-        count = 1;
-    } else if (codePoint < 0x800) {
-        bytes[0] = static_cast<char>(0xC0 | (codePoint >> 6));
-        bytes[1] = static_cast<char>(0x80 | (codePoint & 0x3F));
-        count = 2;
-    } else if (codePoint < 0x10000) {
-        bytes[0] = static_cast<char>(0xE0 | (codePoint >> 12));
-        bytes[1] = static_cast<char>(0x80 | ((codePoint >> 6) & 0x3F));
-        bytes[2] = static_cast<char>(0x80 | (codePoint & 0x3F));
-        count = 3;
-    } else {
-        bytes[0] = static_cast<char>(0xF0 | (codePoint >> 18));
-        bytes[1] = static_cast<char>(0x80 | ((codePoint >> 12) & 0x3F));
-        bytes[2] = static_cast<char>(0x80 | ((codePoint >> 6) & 0x3F));
-        bytes[3] = static_cast<char>(0x80 | (codePoint & 0x3F));
-        count = 4;
-    }
+    const size_t count = torv::text::encodeUtf8(codePoint, bytes);
     return out.append(bytes, count);
 }
 

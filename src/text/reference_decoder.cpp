@@ -1,6 +1,7 @@
 #include "reference_decoder.h"
 
 #include "named_references.h"
+#include "utf8.h"
 
 #include <cstring>
 #include <torv/text.h>
@@ -54,26 +55,7 @@ uint32_t characterOf(uint32_t value, Decoding decoding) {
 
 void appendCodePoint(OutputBuffer &out, uint32_t codePoint) {
     char bytes[4];
-    size_t count;
-    if (codePoint < 0x80) {
-        bytes[0] = static_cast<char>(codePoint);
-        count = 1;
-    } else if (codePoint < 0x800) {
-        bytes[0] = static_cast<char>(0xc0 | (codePoint >> 6));
-        bytes[1] = static_cast<char>(0x80 | (codePoint & 0x3f));
-        count = 2;
-    } else if (codePoint < 0x10000) {
-        bytes[0] = static_cast<char>(0xe0 | (codePoint >> 12));
-        bytes[1] = static_cast<char>(0x80 | ((codePoint >> 6) & 0x3f));
-        bytes[2] = static_cast<char>(0x80 | (codePoint & 0x3f));
-        count = 3;
-    } else {
-        bytes[0] = static_cast<char>(0xf0 | (codePoint >> 18));
-        bytes[1] = static_cast<char>(0x80 | ((codePoint >> 12) & 0x3f));
-        bytes[2] = static_cast<char>(0x80 | ((codePoint >> 6) & 0x3f));
-        bytes[3] = static_cast<char>(0x80 | (codePoint & 0x3f));
-        count = 4;
-    }
+    const size_t count = encodeUtf8(codePoint, bytes);
     out.append(bytes, count);
 }
 
