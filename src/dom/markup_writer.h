@@ -232,11 +232,29 @@ bool putClosing(Out &out, const DomNodeRecord *node) {
 }
 
 // Writes root and its descendants, not root's following siblings.
+// Builders lay a tree out in document order: records upwards, a few dozen to a 4 KiB chunk, their
+// strings downwards from the other end of the block. Writing a tree larger than the caches is
+// bound by memory, so the walk asks for the records some hundred nodes ahead, and for the strings
+// a little below this node's, while it writes these. Prefetching is only a hint: it never faults,
+// whatever the address, and a tree laid out otherwise only loses the gain.
+inline void prefetchAhead(const DomNodeRecord *node) {
+    constexpr uintptr_t kRecordsAhead = 16384;
+    constexpr uintptr_t kStringsAhead = static_cast<uintptr_t>(-2048);
+    const auto at = [](const void *address, uintptr_t distance) {
+        __builtin_prefetch(
+            reinterpret_cast<const void *>(reinterpret_cast<uintptr_t>(address) + distance));
+    };
+    at(node, kRecordsAhead);
+    at(node, kRecordsAhead + 64);
+    at(node->nodeValue != nullptr ? node->nodeValue : node->nodeName, kStringsAhead);
+}
+
 template <typename Sink>
 void writeMarkup(Sink &sink, const DomNodeRecord *root) {
     MarkupOut<Sink> out(sink);
     const DomNodeRecord *node = root;
     for (;;) {
+        prefetchAhead(node);
         if (!putOpening(out, node, Sink::kWritesEmptyComments)) {
             return;
         }
