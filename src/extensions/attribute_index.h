@@ -12,6 +12,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 #include <torv/dom.h>
 
@@ -50,12 +51,38 @@ struct AttributeIndex {
 // A chain is given a table once it holds this many attributes.
 inline constexpr uint32_t kIndexedAttributeCount = 16;
 
-// Names equal ignoring ASCII case share their length and, folded, their first and last bytes.
+// Bytes of a name with every 0x20 bit set, so that names equal ignoring ASCII case read alike.
+inline uint64_t foldedLoad8(const char *bytes) {
+    uint64_t word;
+    std::memcpy(&word, bytes, sizeof word);
+    return word | UINT64_C(0x2020202020202020);
+}
+
+inline uint64_t foldedLoad4(const char *bytes) {
+    uint32_t word;
+    std::memcpy(&word, bytes, sizeof word);
+    return word | UINT32_C(0x20202020);
+}
+
+// The name's bit in a chain's filter. It reads up to eight bytes from each end, overlapping in
+// shorter names: names of one length that differ in a single byte (part1_code, part2_code) are
+// common in data files, and a shared bit costs a walk of the chain for every such element.
 inline uint64_t attributeFilterBit(std::string_view name) {
+    const char *bytes = name.data();
     const size_t length = name.size();
-    const auto first = length > 0 ? static_cast<unsigned char>(name[0]) | 0x20U : 0U;
-    const auto last = length > 0 ? static_cast<unsigned char>(name[length - 1]) | 0x20U : 0U;
-    return static_cast<uint64_t>(1) << ((length * 7 + first * 3 + last) & 63);
+    uint64_t mixed = length;
+    if (length >= 8) {
+        mixed +=
+            foldedLoad8(bytes) ^ (foldedLoad8(bytes + length - 8) * UINT64_C(0xff51afd7ed558ccd));
+    } else if (length >= 4) {
+        mixed += foldedLoad4(bytes) | (foldedLoad4(bytes + length - 4) << 32);
+    } else if (length > 0) {
+        mixed +=
+            (static_cast<uint64_t>(static_cast<unsigned char>(bytes[0]) | 0x20U) << 8) |
+            (static_cast<uint64_t>(static_cast<unsigned char>(bytes[length / 2]) | 0x20U) << 16) |
+            (static_cast<uint64_t>(static_cast<unsigned char>(bytes[length - 1]) | 0x20U) << 24);
+    }
+    return UINT64_C(1) << ((mixed * UINT64_C(0x9e3779b97f4a7c15)) >> 58);
 }
 
 // Whether the chain still ends where it was left (nothing appended behind the builder's back).
