@@ -9,6 +9,7 @@
 #include "report.h"
 #include "synthetic.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -21,13 +22,19 @@ namespace torvbench {
 namespace {
 
 // Repetitions run in random order across all benchmarks, so a busy spell on the machine spoils
-// single repetitions of many benchmarks, which the medians drop, rather than all of one.
-const char *const kDefaultFlags[] = {"--benchmark_repetitions=5", "--benchmark_min_time=0.2",
+// single repetitions of many benchmarks rather than all of one; the table takes each
+// benchmark's fastest repetition, since other jobs on the machine only ever slow a run down.
+const char *const kDefaultFlags[] = {"--benchmark_repetitions=7", "--benchmark_min_time=0.2",
                                      "--benchmark_display_aggregates_only=true",
                                      "--benchmark_enable_random_interleaving=true"};
 
 const char *const kLibraryOrder[] = {
     "torv", "expat", "libxml2", "pugixml", "pugixml default", "RapidXML", "tinyxml2", "gumbo"};
+
+// Applied to every measure of the repetitions alike; the report reads it from the throughput.
+double largestOf(const std::vector<double> &values) {
+    return values.empty() ? 0.0 : *std::max_element(values.begin(), values.end());
+}
 
 struct Options {
     std::vector<std::string> files;
@@ -190,9 +197,11 @@ void registerAll(const std::vector<Input> &inputs, const Contenders &contenders,
                 continue;
             }
             keys[name] = key;
-            benchmark::RegisterBenchmark(name.c_str(), [&contender, &input](benchmark::State &s) {
-                measure(s, contender, input);
-            })->Unit(benchmark::kMillisecond);
+            benchmark::RegisterBenchmark(
+                name.c_str(),
+                [&contender, &input](benchmark::State &s) { measure(s, contender, input); })
+                ->Unit(benchmark::kMillisecond)
+                ->ComputeStatistics("max", largestOf);
         }
     }
 }
@@ -230,7 +239,7 @@ int main(int argc, char **argv) {
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
 
-    std::printf("Throughput in MB/s of input (MB = 10^6 bytes), CPU time, median of the "
+    std::printf("Throughput in MB/s of input (MB = 10^6 bytes), CPU time, the fastest of the "
                 "repetitions; in brackets torv/peer. Trees: build and destroy. Malloc keeps freed "
                 "memory and serves blocks below 32 MiB from its heap.\nHeap rows: bytes a "
                 "finished tree holds per input byte; below 1x torv holds less.\n\n");

@@ -7,12 +7,13 @@
 //
 //   torv_bench_select [benchmark flags] [files...]
 //
-// Progress goes to stderr, the table to stdout. Times are CPU time, the median of the
+// Progress goes to stderr, the table to stdout. Times are CPU time, the fastest of the
 // repetitions, which run interleaved at random.
 #include "heap.h"
 #include "inputs.h"
 #include "torv_tasks.h"
 
+#include <algorithm>
 #include <benchmark/benchmark.h>
 #include <cstdio>
 #include <iostream>
@@ -86,15 +87,20 @@ void selectAll(benchmark::State &state, const ParsedInput *parsed,
     }
 }
 
-// The median CPU time of each benchmark, in milliseconds per iteration.
-class MedianReporter : public benchmark::ConsoleReporter {
+// Applied to every measure of the repetitions alike; the report reads it from the CPU time.
+double smallestOf(const std::vector<double> &values) {
+    return values.empty() ? 0.0 : *std::min_element(values.begin(), values.end());
+}
+
+// The fastest CPU time of each benchmark, in milliseconds per iteration.
+class FastestReporter : public benchmark::ConsoleReporter {
   public:
-    MedianReporter() : benchmark::ConsoleReporter(OO_None) {}
+    FastestReporter() : benchmark::ConsoleReporter(OO_None) {}
     void ReportRuns(const std::vector<Run> &runs) override {
         ConsoleReporter::ReportRuns(runs);
         for (const Run &run : runs) {
-            const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
-            if (median || (run.run_type == Run::RT_Iteration && run.repetitions <= 1)) {
+            const bool fastest = run.run_type == Run::RT_Aggregate && run.aggregate_name == "min";
+            if (fastest || (run.run_type == Run::RT_Iteration && run.repetitions <= 1)) {
                 milliseconds[run.run_name.str()] = run.GetAdjustedCPUTime();
             }
         }
@@ -153,16 +159,19 @@ int main(int argc, char **argv) {
 
     for (const ParsedInput &entry : parsed) {
         benchmark::RegisterBenchmark(parseName(entry.input).c_str(), parse, &entry.input, false)
-            ->Unit(benchmark::kMillisecond);
+            ->Unit(benchmark::kMillisecond)
+            ->ComputeStatistics("min", smallestOf);
         benchmark::RegisterBenchmark(treeName(entry.input).c_str(), parse, &entry.input, true)
-            ->Unit(benchmark::kMillisecond);
+            ->Unit(benchmark::kMillisecond)
+            ->ComputeStatistics("min", smallestOf);
         for (size_t i = 0; i < selectors.size(); ++i) {
             benchmark::RegisterBenchmark(selectName(entry.input, kSelectors[i]).c_str(), selectAll,
                                          &entry, selectors[i])
-                ->Unit(benchmark::kMillisecond);
+                ->Unit(benchmark::kMillisecond)
+                ->ComputeStatistics("min", smallestOf);
         }
     }
-    MedianReporter reporter;
+    FastestReporter reporter;
     reporter.SetOutputStream(&std::cerr);
     reporter.SetErrorStream(&std::cerr);
     benchmark::RunSpecifiedBenchmarks(&reporter);
@@ -170,7 +179,7 @@ int main(int argc, char **argv) {
 
     std::printf("Selecting every match below the document (domNodeSelectAll) beside parsing the "
                 "file into a tree (parse: the tree kept; tree: built and destroyed, as in the "
-                "comparison table); CPU time, median of the repetitions. The target is judged "
+                "comparison table); CPU time, the fastest of the repetitions. The target is judged "
                 "on the parse.\n\n"
                 "| file | selector | matches | select ms | parse ms | share of parse | tree ms "
                 "| share of tree |\n|---|---|---:|---:|---:|---:|---:|---:|\n");
