@@ -52,7 +52,7 @@ Show the event stream of a parser without a tree builder, one event per line: in
 elementBegin "NAME", elementEnd "NAME", attributeNew "NAME" "VALUE", textNew "TEXT",
 commentNew "TEXT" and deinitialize. Texts are quoted; \" \\ \t \n \r and \xHH stand for bytes
 that would not show, \u{HHHH} for characters that look blank. A text event comes before every
-tag; the text after the last tag is never delivered.
+tag, and one more at the end for the text after the last tag when there is any.
 
 Options:
   -o FILE        write to FILE instead of standard output
