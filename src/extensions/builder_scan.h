@@ -12,6 +12,7 @@
 
 #include "../parser/inline_always.h"
 #include "../parser/shipped_grammar.h"
+#include "../parser/shipped_scan_cursor.h"
 #include "../parser/simd_level.h"
 #include "../parser/stop_finder.h"
 #include "../parser/text_block.h"
@@ -51,18 +52,12 @@ struct Collected {
 };
 
 template <typename Build>
-struct BuildingScan {
+struct BuildingScan : parser::ShippedScanCursor {
     BuildingScan(TorvParserRecord *scanned, Build builder) : parser(scanned), build(builder) {}
 
     TorvParserRecord *parser;
     Build build;
-    const uint8_t *begin = nullptr;
-    const uint8_t *end = nullptr;
-    const uint8_t *runStart = nullptr; // kept bytes from here on are not yet in the text block
-    uint32_t flags = 0;
-    uint32_t state = 0; // where the scan ends
-    parser::SimdLevel level = parser::SimdLevel::kScalar;
-    parser::TextBlock text;
+    uint32_t state = 0;  // where the scan ends
     SavedName element;   // lastElementName
     SavedName attribute; // lastAttributeName
 
@@ -274,51 +269,6 @@ struct BuildingScan {
                 return;
             }
         }
-    }
-
-    // A row that stays in the state, at the byte at, as the scanner for the shipped tables takes
-    // it: at moves past the byte and past the bytes right after it that the row drops again.
-    template <typename State, uint32_t Row>
-    TORV_INLINE_ALWAYS void stay(const uint8_t *&at) {
-        constexpr const TorvRuleRow &kRule = kShippedRules[Row];
-        static_assert((kRule.action & TORV_ACTION_TRANSITION) == 0 && kRule.state == State::kState);
-        if constexpr ((kRule.action & TORV_ACTION_FLAGS) != 0) {
-            flags = parser::flagsAfter(kRule, flags);
-        }
-        if constexpr ((kRule.action & TORV_ACTION_KEEP) != 0) {
-            ++at;
-        } else {
-            text.append(runStart, at, end);
-            do {
-                ++at;
-            } while (at != end && State::rowFor(*at, flags) == Row);
-            runStart = at;
-        }
-    }
-
-    template <typename State, uint32_t Mode>
-    struct StopsOf {
-        static constexpr parser::ByteSet kSet = State::stopsIn(Mode);
-    };
-
-    template <typename State, uint32_t... Modes>
-    TORV_INLINE_ALWAYS const uint8_t *findStopByMode(const uint8_t *at,
-                                                     std::integer_sequence<uint32_t, Modes...>) {
-        const uint32_t mode = State::stopModeOf(flags);
-        const uint8_t *found = end;
-        (void)((mode == Modes
-                    ? (found = parser::findStop<StopsOf<State, Modes>, State::kStopsAtOnce>(
-                           at, end, begin, level),
-                       true)
-                    : false) ||
-               ...);
-        return found;
-    }
-
-    // The next byte at or after at that does something in State under the present flags.
-    template <typename State>
-    TORV_INLINE_ALWAYS const uint8_t *nextStop(const uint8_t *at) {
-        return findStopByMode<State>(at, std::make_integer_sequence<uint32_t, State::kStopModes>{});
     }
 
     // One block of code per state, as in the scanner for the shipped tables: each finds its next

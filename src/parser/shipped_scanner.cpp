@@ -4,6 +4,7 @@
 #include "inline_always.h"
 #include "rule_interpreter.h"
 #include "shipped_grammar.h"
+#include "shipped_scan_cursor.h"
 #include "simd_level.h"
 #include "stop_finder.h"
 #include "text_block.h"
@@ -177,21 +178,15 @@ TORV_INLINE_ALWAYS char *orNoText(char *text) {
 
 // What the scan keeps from one byte to the next. It never leaves the scanning function (the slow
 // paths take and give values), so its fields can live in registers.
-struct Scan {
+struct Scan : ShippedScanCursor {
     TorvParserRecord *parser;
-    const uint8_t *begin;
-    const uint8_t *end;
-    const uint8_t *runStart; // kept bytes from here on are not yet in the text block
-    char *shown;             // the text as the last hook or handler call was shown it
+    char *shown; // the text as the last hook or handler call was shown it
     Hooks hooks;
     TorvStateChangeHook stateChangeHook; // as last read: none or the default
-    uint32_t flags;
     uint32_t state;  // where the scan goes on when it leaves its plan, and where it ends
     bool othersRan;  // code of others ran during this chunk call: the shared rows may differ
     bool handedOver; // the interpreter scanned the rest of the chunk
     bool chunkEnded; // every byte is scanned
-    SimdLevel level; // the compares the stop searches use
-    TextBlock text;
     TrackedNames names;
 
     // The record as a hook or handler must find it at a transition into state: the new state
@@ -351,51 +346,6 @@ struct Scan {
             return asLeftAfterOthers<Mode>(kNext, at);
         }
         return !othersRan || enteredAsShipped(kNext, at);
-    }
-
-    // A row that stays in the state, at the byte at. at moves past the byte, and past the bytes
-    // right after it that the same row drops again: the flags the row leaves make it apply to
-    // them the same way, so the pending run is split only once.
-    template <typename State, uint32_t Row>
-    TORV_INLINE_ALWAYS void stay(const uint8_t *&at) {
-        constexpr const TorvRuleRow &kRule = kShippedRules[Row];
-        static_assert((kRule.action & TORV_ACTION_TRANSITION) == 0 && kRule.state == State::kState);
-        if constexpr ((kRule.action & TORV_ACTION_FLAGS) != 0) {
-            flags = flagsAfter(kRule, flags);
-        }
-        if constexpr ((kRule.action & TORV_ACTION_KEEP) != 0) {
-            ++at;
-        } else {
-            text.append(runStart, at, end);
-            do {
-                ++at;
-            } while (at != end && State::rowFor(*at, flags) == Row);
-            runStart = at;
-        }
-    }
-
-    template <typename State, uint32_t Mode>
-    struct StopsOf {
-        static constexpr ByteSet kSet = State::stopsIn(Mode);
-    };
-
-    template <typename State, uint32_t... Modes>
-    TORV_INLINE_ALWAYS const uint8_t *findStopByMode(const uint8_t *at,
-                                                     std::integer_sequence<uint32_t, Modes...>) {
-        const uint32_t mode = State::stopModeOf(flags);
-        const uint8_t *found = end;
-        (void)((mode == Modes ? (found = findStop<StopsOf<State, Modes>, State::kStopsAtOnce>(
-                                     at, end, begin, level),
-                                 true)
-                              : false) ||
-               ...);
-        return found;
-    }
-
-    // The next byte at or after at that does something in State under the present flags.
-    template <typename State>
-    TORV_INLINE_ALWAYS const uint8_t *nextStop(const uint8_t *at) {
-        return findStopByMode<State>(at, std::make_integer_sequence<uint32_t, State::kStopModes>{});
     }
 
     // One block of code per state. Each finds its next stop byte, selects the row as the grammar
