@@ -207,6 +207,21 @@ class Compiler {
         return noMemory();
     }
 
+    // Reads a quoted string or a name into scratch_, as attribute values and languages are
+    // written. found is false, and nothing read, when neither starts at the cursor.
+    bool readStringOrName(bool &found) {
+        found = true;
+        if (cursor_.peek() == '"' || cursor_.peek() == '\'') {
+            size_t quote;
+            return readQuoted(quote);
+        }
+        if (startsIdentifier(cursor_)) {
+            return readName();
+        }
+        found = false;
+        return true;
+    }
+
     // Copies scratch_ into the pool, in lower case when asked.
     bool store(Span &span, bool lower) {
         const size_t length = scratch_.size();
@@ -645,16 +660,11 @@ class Compiler {
             return false;
         }
         const size_t valueStart = cursor_.at;
-        if (cursor_.peek() == '"' || cursor_.peek() == '\'') {
-            size_t quote;
-            if (!readQuoted(quote)) {
-                return false;
-            }
-        } else if (startsIdentifier(cursor_)) {
-            if (!readName()) {
-                return false;
-            }
-        } else {
+        bool found;
+        if (!readStringOrName(found)) {
+            return false;
+        }
+        if (!found) {
             return fail(valueStart, "attribute value must be a name or a quoted string");
         }
         // The value waits in scratch_ while the flag is read.
@@ -836,16 +846,11 @@ class Compiler {
     bool parseLanguages(Test &test) {
         Growable<Span> ranges;
         for (;;) {
-            if (cursor_.peek() == '"' || cursor_.peek() == '\'') {
-                size_t quote;
-                if (!readQuoted(quote)) {
-                    return false;
-                }
-            } else if (startsIdentifier(cursor_)) {
-                if (!readName()) {
-                    return false;
-                }
-            } else {
+            bool found;
+            if (!readStringOrName(found)) {
+                return false;
+            }
+            if (!found) {
                 return unexpected(cursor_.at);
             }
             Span range;
