@@ -4,12 +4,12 @@
 //
 // Without files it measures the shared corpus (when present); generated documents of N MB each
 // (default 4, 0 for none) are always added. Progress goes to stderr, the table to stdout.
+#include "benchmark_start.h"
 #include "contender.h"
 #include "heap.h"
 #include "report.h"
 #include "synthetic.h"
 
-#include <algorithm>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -21,20 +21,8 @@
 namespace torvbench {
 namespace {
 
-// Repetitions run in random order across all benchmarks, so a busy spell on the machine spoils
-// single repetitions of many benchmarks rather than all of one; the table takes each
-// benchmark's fastest repetition, since other jobs on the machine only ever slow a run down.
-const char *const kDefaultFlags[] = {"--benchmark_repetitions=7", "--benchmark_min_time=0.2",
-                                     "--benchmark_display_aggregates_only=true",
-                                     "--benchmark_enable_random_interleaving=true"};
-
 const char *const kLibraryOrder[] = {
     "torv", "expat", "libxml2", "pugixml", "pugixml default", "RapidXML", "tinyxml2", "gumbo"};
-
-// Applied to every measure of the repetitions alike; the report reads it from the throughput.
-double largestOf(const std::vector<double> &values) {
-    return values.empty() ? 0.0 : *std::max_element(values.begin(), values.end());
-}
 
 struct Options {
     std::vector<std::string> files;
@@ -211,16 +199,9 @@ void registerAll(const std::vector<Input> &inputs, const Contenders &contenders,
 
 int main(int argc, char **argv) {
     using namespace torvbench;
-    std::vector<char *> arguments{argv[0]};
-    for (const char *flag : kDefaultFlags) {
-        arguments.push_back(const_cast<char *>(flag));
-    }
-    arguments.insert(arguments.end(), argv + 1, argv + argc); // the caller's flags win
-    int count = static_cast<int>(arguments.size());
-    arguments.push_back(nullptr);
-    benchmark::Initialize(&count, arguments.data());
+    std::vector<char *> arguments = startBenchmark(argc, argv);
     Options options;
-    if (!parseOwnArguments(count, arguments.data(), options)) {
+    if (!parseOwnArguments(static_cast<int>(arguments.size()), arguments.data(), options)) {
         return 2;
     }
     std::vector<Input> inputs = loadFiles(options.files.empty() ? corpusFiles() : options.files);

@@ -9,11 +9,11 @@
 //
 // Progress goes to stderr, the table to stdout. Times are CPU time, the fastest of the
 // repetitions, which run interleaved at random.
+#include "benchmark_start.h"
 #include "heap.h"
 #include "inputs.h"
 #include "torv_tasks.h"
 
-#include <algorithm>
 #include <benchmark/benchmark.h>
 #include <cstdio>
 #include <iostream>
@@ -24,10 +24,6 @@
 
 namespace torvbench {
 namespace {
-
-const char *const kDefaultFlags[] = {"--benchmark_repetitions=7", "--benchmark_min_time=0.2",
-                                     "--benchmark_display_aggregates_only=true",
-                                     "--benchmark_enable_random_interleaving=true"};
 
 // The two the target names first, then one of each kind of work a selector can ask for.
 const char *const kSelectors[] = {
@@ -87,11 +83,6 @@ void selectAll(benchmark::State &state, const ParsedInput *parsed,
     }
 }
 
-// Applied to every measure of the repetitions alike; the report reads it from the CPU time.
-double smallestOf(const std::vector<double> &values) {
-    return values.empty() ? 0.0 : *std::min_element(values.begin(), values.end());
-}
-
 // The fastest CPU time of each benchmark, in milliseconds per iteration.
 class FastestReporter : public benchmark::ConsoleReporter {
   public:
@@ -125,15 +116,8 @@ std::string selectName(const Input &input, const char *selector) {
 
 int main(int argc, char **argv) {
     using namespace torvbench;
-    std::vector<char *> arguments{argv[0]};
-    for (const char *flag : kDefaultFlags) {
-        arguments.push_back(const_cast<char *>(flag));
-    }
-    arguments.insert(arguments.end(), argv + 1, argv + argc); // the caller's flags win
-    int count = static_cast<int>(arguments.size());
-    arguments.push_back(nullptr);
-    benchmark::Initialize(&count, arguments.data());
-    std::vector<std::string> paths(arguments.data() + 1, arguments.data() + count);
+    const std::vector<char *> arguments = startBenchmark(argc, argv);
+    std::vector<std::string> paths(arguments.begin() + 1, arguments.end());
     if (paths.empty()) {
         paths = corpusFiles();
     }
