@@ -14,22 +14,8 @@ namespace {
 using dom_test::List;
 using dom_test::Tree;
 using dom_test::withChildren;
+using torv_test::failEachAllocation;
 using torv_test::FailingAllocator;
-
-// Runs attempt with allocation 1, 2, ... failing until one run meets no failure (attempt asks
-// FailingAllocator whether its run failed). Returns the number of runs that failed.
-// A template, not std::function, so that wrapping the attempt allocates nothing.
-template <typename Attempt>
-int failEachAllocation(const Attempt &attempt) {
-    for (long n = 1;; ++n) {
-        FailingAllocator::failAllocation(n);
-        attempt();
-        FailingAllocator::disarm();
-        if (!FailingAllocator::failureHappened()) {
-            return static_cast<int>(n - 1);
-        }
-    }
-}
 
 TEST(DomAllocationFailure, ConstructorsGiveNullAndLeakNothing) {
     const std::string longText(100000, 'x'); // too long to share the record's block

@@ -12,21 +12,8 @@ namespace {
 
 using selector_test::labelsOf;
 using selector_test::ParsedDocument;
+using torv_test::failEachAllocation;
 using torv_test::FailingAllocator;
-
-// Runs attempt with allocation 1, 2, ... failing until a run meets no failure; returns how
-// many runs failed. An attempt disarms the allocator before its checks, which allocate.
-template <typename Attempt>
-int failEachAllocation(const Attempt &attempt) {
-    for (long n = 1;; ++n) {
-        FailingAllocator::failAllocation(n);
-        attempt();
-        FailingAllocator::disarm();
-        if (!FailingAllocator::failureHappened()) {
-            return static_cast<int>(n - 1);
-        }
-    }
-}
 
 // Selectors that make the compiler and the matcher allocate in all their places: nested lists,
 // walks over ancestors and siblings, :has(), positions, languages and decoded values.

@@ -18,4 +18,19 @@ class FailingAllocator {
     static long liveBlocks();
 };
 
+// Runs attempt with allocation 1, 2, ... failing until one run meets no failure; returns how
+// many runs failed. An attempt disarms the allocator before its checks, which allocate. A
+// template, not std::function, so that wrapping the attempt allocates nothing.
+template <typename Attempt>
+int failEachAllocation(const Attempt &attempt) {
+    for (long n = 1;; ++n) {
+        FailingAllocator::failAllocation(n);
+        attempt();
+        FailingAllocator::disarm();
+        if (!FailingAllocator::failureHappened()) {
+            return static_cast<int>(n - 1);
+        }
+    }
+}
+
 } // namespace torv_test
