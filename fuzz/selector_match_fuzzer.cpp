@@ -9,6 +9,7 @@
 #include "brute_force.h"
 #include "fuzz_support.h"
 #include "generator.h"
+#include "node_lists.h"
 
 #include <cstdlib>
 #include <string>
@@ -18,27 +19,11 @@
 
 namespace {
 
+using selector_test::elementsBelow;
+using selector_test::markupOf;
 using torv_fuzz::ByteReader;
 
 constexpr size_t kLongestMarkup = 512;
-
-std::vector<DomNodeRecord *> elementsBelow(DomNodeRecord *start) {
-    std::vector<DomNodeRecord *> found;
-    torv_test::walkInDocumentOrder(start, [&](const DomNodeRecord *node) {
-        if (node != start && node->nodeType == DOM_NODE_TYPE_ELEMENT) {
-            found.push_back(const_cast<DomNodeRecord *>(node));
-        }
-    });
-    return found;
-}
-
-std::string markupOf(DomNodeRecord *node) {
-    char *text = nullptr;
-    domNodeSerializeToString(node, &text);
-    std::string markup = text != nullptr ? text : "";
-    std::free(text);
-    return markup;
-}
 
 [[noreturn]] void differs(const char *what, const std::string &text, DomNodeRecord *document,
                           DomNodeRecord *node) {
@@ -49,10 +34,7 @@ std::string markupOf(DomNodeRecord *node) {
 
 std::vector<DomNodeRecord *> listed(DomNodeListRecord *list) {
     FUZZ_CHECK(list != nullptr);
-    std::vector<DomNodeRecord *> nodes;
-    for (DomNodeListItem *item = list->firstItem; item != nullptr; item = item->next) {
-        nodes.push_back(item->node);
-    }
+    std::vector<DomNodeRecord *> nodes = selector_test::listed(list);
     domNodeListDestroy(list);
     return nodes;
 }

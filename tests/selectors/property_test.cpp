@@ -2,10 +2,9 @@
 // every element, for matching one element and for selecting below the document and below an
 // element. Trees are small and names and values few, so that selectors match often.
 #include "brute_force.h"
-#include "document_order.h"
 #include "generator.h"
+#include "node_lists.h"
 
-#include <cstdlib>
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
@@ -17,6 +16,9 @@
 namespace {
 
 using brute::SelectorList;
+using selector_test::elementsBelow;
+using selector_test::listed;
+using selector_test::markupOf;
 
 // Choices from a seeded generator.
 struct RandomSource {
@@ -26,32 +28,6 @@ struct RandomSource {
     }
     std::mt19937 random;
 };
-
-std::string markupOf(DomNodeRecord *node) {
-    char *text = nullptr;
-    domNodeSerializeToString(node, &text);
-    std::string markup = text != nullptr ? text : "";
-    std::free(text);
-    return markup;
-}
-
-std::vector<DomNodeRecord *> elementsBelow(DomNodeRecord *start) {
-    std::vector<DomNodeRecord *> found;
-    torv_test::walkInDocumentOrder(start, [&](const DomNodeRecord *node) {
-        if (node != start && node->nodeType == DOM_NODE_TYPE_ELEMENT) {
-            found.push_back(const_cast<DomNodeRecord *>(node));
-        }
-    });
-    return found;
-}
-
-std::vector<DomNodeRecord *> listed(DomNodeListRecord *list) {
-    std::vector<DomNodeRecord *> nodes;
-    for (DomNodeListItem *item = list->firstItem; item != nullptr; item = item->next) {
-        nodes.push_back(item->node);
-    }
-    return nodes;
-}
 
 using Generator = selector_test::Generator<RandomSource>;
 
