@@ -65,8 +65,7 @@ DomNodeRecord *buildValueNodeInGeneral(NodeArena *arena, int32_t nodeType, std::
         return nullptr;
     }
     DomNodeRecord *node = carveBare(arena, nodeType);
-    const FixedName fixed = nodeType == DOM_NODE_TYPE_TEXT ? FixedName::kText : FixedName::kComment;
-    node->nodeName = const_cast<char *>(fixedNameIn(arena->slab, fixed));
+    giveFixedName(arena, node, nodeType);
     if (value.empty()) {
         node->nodeValue = emptyStringIn(arena->slab);
     } else {

@@ -43,6 +43,13 @@ inline DomNodeRecord *carveBare(NodeArena *arena, int32_t nodeType) {
     return node;
 }
 
+// A text or comment record (nodeType) carved from the arena's slab is named by the slab's copy
+// of "#text" or "#comment".
+inline void giveFixedName(NodeArena *arena, DomNodeRecord *node, int32_t nodeType) {
+    const FixedName fixed = nodeType == DOM_NODE_TYPE_TEXT ? FixedName::kText : FixedName::kComment;
+    node->nodeName = const_cast<char *>(fixedNameIn(arena->slab, fixed));
+}
+
 // The general paths of the constructors below: room made in the arena, long strings in blocks of
 // their own. Null when memory is short; nothing is left allocated then.
 DomNodeRecord *buildElementInGeneral(NodeArena *arena, std::string_view name);
@@ -69,8 +76,7 @@ inline DomNodeRecord *buildValueNode(NodeArena *arena, int32_t nodeType, std::st
         return buildValueNodeInGeneral(arena, nodeType, value);
     }
     DomNodeRecord *node = carveBare(arena, nodeType);
-    const FixedName fixed = nodeType == DOM_NODE_TYPE_TEXT ? FixedName::kText : FixedName::kComment;
-    node->nodeName = const_cast<char *>(fixedNameIn(arena->slab, fixed));
+    giveFixedName(arena, node, nodeType);
     if (value.empty()) {
         node->nodeValue = emptyStringIn(arena->slab);
     } else {
