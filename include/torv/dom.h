@@ -38,11 +38,46 @@ extern "C" {
 #define DOM_NODE_TYPE_ATTRIBUTE 3
 #define DOM_NODE_TYPE_TEXT 4
 #define DOM_NODE_TYPE_COMMENT 5
+/* Only in trees built by the HTML standard's algorithm (torv/html5.h): */
+/* The DOCTYPE: nodeName is its name, and two attributes "publicId" and
+ * "systemId" hold its identifiers ("" when the DOCTYPE has none). */
+#define DOM_NODE_TYPE_DOCUMENT_TYPE 10
+/* A document fragment: the contents of a template element (its only child,
+ * with DOM_NODE_FLAG_TEMPLATE_CONTENT), or the result of a fragment parse. */
+#define DOM_NODE_TYPE_DOCUMENT_FRAGMENT 11
+
+/* nodeNamespace: 0 in trees of the XML and HTML builders and on nodes the
+ * constructors make. In a tree of the HTML standard's algorithm, an element's
+ * namespace, and an attribute's (0 for an attribute in no namespace). */
+#define DOM_NAMESPACE_NONE 0
+#define DOM_NAMESPACE_HTML 1
+#define DOM_NAMESPACE_SVG 2
+#define DOM_NAMESPACE_MATHML 3
+#define DOM_NAMESPACE_XLINK 4
+#define DOM_NAMESPACE_XML 5
+#define DOM_NAMESPACE_XMLNS 6
+
+/* nodeFlags: 0 in trees of the XML and HTML builders and on nodes the
+ * constructors make. */
+/* On every node the HTML standard's algorithm made: its strings hold decoded
+ * characters (UTF-8), and it is written out by the HTML standard's
+ * serialization rules. */
+#define DOM_NODE_FLAG_STANDARD_TREE 0x01u
+/* On the fragment that holds a template element's contents. */
+#define DOM_NODE_FLAG_TEMPLATE_CONTENT 0x02u
+/* On a document: the DOCTYPE put it in quirks or limited-quirks mode. */
+#define DOM_NODE_FLAG_QUIRKS 0x04u
+#define DOM_NODE_FLAG_LIMITED_QUIRKS 0x08u
+/* On a document: it was parsed with the scripting flag set (noscript holds
+ * raw text, and is written out so). */
+#define DOM_NODE_FLAG_SCRIPTING 0x10u
 
 typedef struct DomNodeRecord DomNodeRecord;
 
 struct DomNodeRecord {
     int32_t nodeType;          /* DOM_NODE_TYPE_* */
+    uint8_t nodeNamespace;     /* DOM_NAMESPACE_*; in bytes that were padding */
+    uint8_t nodeFlags;         /* DOM_NODE_FLAG_*; in bytes that were padding */
     char *nodeName;            /* owned; "#document", "#text", "#comment" or a name */
     char *nodeValue;           /* owned; text, comment or attribute value, or null */
     DomNodeRecord *attributes; /* first attribute; owned chain */

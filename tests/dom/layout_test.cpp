@@ -25,6 +25,19 @@ TEST(DomLayout, NodeRecordFieldOrderAndWidths) {
     SUCCEED();
 }
 
+// The namespace and flag bytes of the standard HTML tree lie in what was padding: the specified
+// fields keep their offsets and the record its size.
+TEST(DomLayout, StandardTreeBytesLieInThePadding) {
+    static_assert(std::is_same_v<decltype(DomNodeRecord::nodeNamespace), uint8_t>);
+    static_assert(std::is_same_v<decltype(DomNodeRecord::nodeFlags), uint8_t>);
+    static_assert(offsetof(DomNodeRecord, nodeNamespace) == sizeof(int32_t));
+    static_assert(offsetof(DomNodeRecord, nodeFlags) == sizeof(int32_t) + 1);
+    static_assert(offsetof(DomNodeRecord, nodeName) == alignof(char *));
+    static_assert(sizeof(DomNodeRecord) ==
+                  ((offsetof(DomNodeRecord, escaped) + 1 + alignof(char *) - 1) & ~(alignof(char *) - 1)));
+    SUCCEED();
+}
+
 TEST(DomLayout, ListRecords) {
     static_assert(offsetof(DomNodeListRecord, firstItem) == 0);
     static_assert(offsetof(DomNodeListRecord, lastItem) > offsetof(DomNodeListRecord, firstItem));
