@@ -117,6 +117,13 @@ TORV_API DomNodeRecord *domElementNew(const char *tagName);
 TORV_API DomNodeRecord *domTextNew(const char *text);
 /* "#comment" with a copy of the text (null text: null value). */
 TORV_API DomNodeRecord *domCommentNew(const char *text);
+/* A deep copy of node: its fields but the links, its attributes and its whole
+ * subtree (not its following siblings), each copied node made as the
+ * constructors make them. The copy is free and the caller's to link or
+ * destroy, and lives on after the original's tree and parser are gone. Null
+ * for a null node, or when memory is short (nothing is left allocated then).
+ * Any depth is copied. */
+TORV_API DomNodeRecord *domNodeClone(const DomNodeRecord *node);
 
 /* ---- Linking. A node linked in must be free (fresh or just removed). ---- */
 

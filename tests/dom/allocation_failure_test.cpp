@@ -169,4 +169,28 @@ TEST(DomAllocationFailure, StringFormKeepsWholePiecesThatFit) {
     free(full);
 }
 
+TEST(DomAllocationFailure, CloneGivesNullAndLeakNothing) {
+    Tree original(withChildren(domDocumentNew(), {domTextNew(std::string(100000, 'x').c_str())}));
+    DomNodeRecord *list =
+        withChildren(domElementNew("ul"), {domElementNew("li"), domCommentNew("c")});
+    domElementSetAttribute(list, "class", "a");
+    domElementSetAttribute(list, "id", "b");
+    domNodeAppendChild(list->attributes, domTextNew("under an attribute"));
+    domElementSetAttribute(list->attributes->nextSibling, "deeper", "c");
+    domNodeAppendChild(original.get(), list);
+
+    const long before = FailingAllocator::liveBlocks();
+    Tree copy;
+    const int failures = failEachAllocation([&] {
+        copy.reset(domNodeClone(original.get()));
+        if (FailingAllocator::failureHappened()) {
+            EXPECT_EQ(copy, nullptr);
+            EXPECT_EQ(FailingAllocator::liveBlocks(), before);
+        }
+    });
+    EXPECT_EQ(failures, 9); // one block for each node and attribute, strings included
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(dom_test::viaString(copy.get()), dom_test::viaString(original.get()));
+}
+
 } // namespace
