@@ -96,6 +96,17 @@ TEST(CppAllocationFailure, BuildingThrowsBadAllocAndLeaksNothing) {
     });
 }
 
+TEST(CppAllocationFailure, CloneThrowsBadAllocAndLeaksNothing) {
+    torv::Parser parser;
+    const torv::Node list = parser.parse("<ul id=x><li>a<li>b</ul>").find("ul");
+    const std::string markup = list.serialize();
+    failEachAllocation([&] {
+        const torv::OwnedNode copy = list.clone();
+        FailingAllocator::disarm(); // the check allocates
+        EXPECT_EQ(copy->serialize(), markup);
+    });
+}
+
 TEST(CppAllocationFailure, ParsesUnderMemoryShortageWithoutLeaking) {
     failEachAllocation([] {
         torv::Parser parser;

@@ -186,6 +186,10 @@ class Node {
      * attribute (removeAttribute removes those), a null Node. Node handles into the subtree stay
      * valid as long as it lives, also after its parser is gone. */
     OwnedNode remove() const noexcept;
+    /* A deep copy of this node: its marks, attributes and whole subtree (not its following
+     * siblings), free and owned by the handle, living on after this node's tree and parser are
+     * gone. Empty for a null Node. Throws std::bad_alloc when memory is short. */
+    OwnedNode clone() const;
 
     /* Renames an element (other nodes keep their names); its autoclose and escaped marks stay as
      * they are. */
