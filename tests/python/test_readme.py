@@ -1,0 +1,26 @@
+"""The README's Python edit example runs as shown."""
+
+import doctest
+import pathlib
+
+import pytest
+
+README = pathlib.Path(__file__).resolve().parents[2] / "README.md"
+
+
+def python_section_examples():
+    section = README.read_text(encoding="utf-8").split("\n## Python\n", 1)[1].split("\n## ", 1)[0]
+    return [block.split("\n```", 1)[0] for block in section.split("```pycon\n")[1:]]
+
+
+def test_the_python_section_has_its_edit_example():
+    assert len(python_section_examples()) == 1
+
+
+@pytest.mark.parametrize("example", python_section_examples())
+def test_the_examples_give_what_the_readme_shows(example, tmp_path, monkeypatch):
+    monkeypatch.chdir(tmp_path)  # it saves a file
+    test = doctest.DocTestParser().get_doctest(example, {}, "README.md", str(README), 0)
+    runner = doctest.DocTestRunner(optionflags=doctest.REPORT_NDIFF)
+    runner.run(test)
+    assert runner.failures == 0 and runner.tries > 5
