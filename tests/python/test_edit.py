@@ -337,3 +337,21 @@ def test_loops_may_remove_or_change_the_node_they_stand_on():
         if node.value:
             node.replace_with(torv.element("i", text=node.value))
     assert doc.html == "<ul><li><i>A</i></li><li><i>BX</i></li><li><i>C</i></li></ul><li><i>D</i></li>"
+
+
+def test_deep_trees_are_built_copied_moved_and_dropped():
+    depth = 200_000
+    doc = torv.Document("xml")
+    node = doc
+    for _ in range(depth):
+        node = node.append(torv.element("e", mode="xml"))
+    bottom = node.append("end")
+    copy = doc.root.copy()
+    other = torv.Document("xml")
+    other.append(doc.root)  # with a Node at the bottom to follow it
+    assert bottom.document is other and doc.html == ""
+    assert copy.html == other.html == "<e>" * depth + "end" + "</e>" * depth
+    with pytest.raises(ValueError):
+        bottom.parent.append(other.root)
+    del doc, other, node
+    assert bottom.text == "end" and bottom.parent.parent.name == "e"

@@ -3,8 +3,6 @@
 import doctest
 import pathlib
 
-import pytest
-
 README = pathlib.Path(__file__).resolve().parents[2] / "README.md"
 
 
@@ -13,14 +11,11 @@ def python_section_examples():
     return [block.split("\n```", 1)[0] for block in section.split("```pycon\n")[1:]]
 
 
-def test_the_python_section_has_its_edit_example():
-    assert len(python_section_examples()) == 1
-
-
-@pytest.mark.parametrize("example", python_section_examples())
-def test_the_examples_give_what_the_readme_shows(example, tmp_path, monkeypatch):
+def test_the_python_section_edit_example_gives_what_the_readme_shows(tmp_path, monkeypatch):
+    examples = python_section_examples()
+    assert len(examples) == 1
     monkeypatch.chdir(tmp_path)  # it saves a file
-    test = doctest.DocTestParser().get_doctest(example, {}, "README.md", str(README), 0)
+    test = doctest.DocTestParser().get_doctest(examples[0], {}, "README.md", str(README), 0)
     runner = doctest.DocTestRunner(optionflags=doctest.REPORT_NDIFF)
-    runner.run(test)
+    runner.run(test)  # prints what differs
     assert runner.failures == 0 and runner.tries > 5
