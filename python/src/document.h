@@ -52,6 +52,8 @@ struct Node {
 
     std::shared_ptr<Tree> tree;
     DomNodeRecord *record;
+    // The Python object that holds this Node, once wrap has seen it (it lives exactly as long).
+    PyObject *self = nullptr;
 };
 
 // The document node of a tree; a Node with a few extras in Python.

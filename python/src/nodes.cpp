@@ -177,28 +177,28 @@ struct Descendants {
     bool started = false;
 
     py::object advance() {
-        const DomNodeRecord *top = root.cast<const Node &>().record;
-        const Node *from = &root.cast<const Node &>();
+        const Node &top = root.cast<const Node &>();
+        const Node *from = &top;
         DomNodeRecord *next = nullptr;
         if (!started) {
             started = true;
-            next = from->record->firstChild;
+            next = top.record->firstChild;
         } else if (!given.is_none()) {
             from = &given.cast<const Node &>();
             if (from->record->parentNode == givenParent) {
-                next = nextInDocumentOrder(top, from->record);
+                next = nextInDocumentOrder(top.record, from->record);
             } else if (!following.is_none()) {
                 from = &following.cast<const Node &>();
                 next = from->record;
             }
         }
         while (next != nullptr && type != 0 && next->nodeType != type) {
-            next = nextInDocumentOrder(top, next);
+            next = nextInDocumentOrder(top.record, next);
         }
         // Keeps what `from` points into alive until the new Nodes hold its tree.
         const std::shared_ptr<Tree> tree = from->tree;
         given = wrap(tree, next);
-        following = next != nullptr ? wrap(tree, nextAfterSubtree(top, next)) : py::none();
+        following = next != nullptr ? wrap(tree, nextAfterSubtree(top.record, next)) : py::none();
         if (next == nullptr) {
             throw py::stop_iteration();
         }

@@ -53,13 +53,26 @@ py::object wrap(const std::shared_ptr<Tree> &tree, DomNodeRecord *record) {
     }
     const auto entry = tree->nodes.find(record);
     if (entry != tree->nodes.end()) {
-        // pybind11 hands back the Python object that already holds this Node.
-        return py::cast(entry->second, py::return_value_policy::reference);
+        Node *node = entry->second;
+        if (node->self == nullptr) {
+            // Made by Document's constructor: pybind11 knows the Python object that holds it.
+            node->self = py::cast(node, py::return_value_policy::reference).ptr();
+        }
+        return py::reinterpret_borrow<py::object>(node->self);
     }
+    py::object object;
+    Node *node = nullptr;
     if (record->nodeType == DOM_NODE_TYPE_DOCUMENT) {
-        return py::cast(std::make_unique<Document>(tree, record));
+        auto made = std::make_unique<Document>(tree, record);
+        node = made.get();
+        object = py::cast(std::move(made));
+    } else {
+        auto made = std::make_unique<Node>(tree, record);
+        node = made.get();
+        object = py::cast(std::move(made));
     }
-    return py::cast(std::make_unique<Node>(tree, record));
+    node->self = object.ptr();
+    return object;
 }
 
 NodeMove::NodeMove(std::shared_ptr<Tree> from, std::shared_ptr<Tree> to, const DomNodeRecord *top)
