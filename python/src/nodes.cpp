@@ -176,6 +176,14 @@ struct Descendants {
     int32_t type = 0;                           // 0: every node
     bool started = false;
 
+    // The first node of the type from record on, in document order below top.
+    DomNodeRecord *wanted(const DomNodeRecord *top, DomNodeRecord *record) const {
+        while (record != nullptr && type != 0 && record->nodeType != type) {
+            record = nextInDocumentOrder(top, record);
+        }
+        return record;
+    }
+
     py::object advance() {
         const Node &top = root.cast<const Node &>();
         const Node *from = &top;
@@ -192,13 +200,14 @@ struct Descendants {
                 next = from->record;
             }
         }
-        while (next != nullptr && type != 0 && next->nodeType != type) {
-            next = nextInDocumentOrder(top.record, next);
-        }
+        next = wanted(top.record, next);
         // Keeps what `from` points into alive until the new Nodes hold its tree.
         const std::shared_ptr<Tree> tree = from->tree;
         given = wrap(tree, next);
-        following = next != nullptr ? wrap(tree, nextAfterSubtree(top.record, next)) : py::none();
+        // The wanted one, which is mostly the node given out next: one Node for both.
+        following = next != nullptr
+                        ? wrap(tree, wanted(top.record, nextAfterSubtree(top.record, next)))
+                        : py::none();
         if (next == nullptr) {
             throw py::stop_iteration();
         }
