@@ -213,7 +213,10 @@ py::object makeElement(py::handle name, py::handle attributes, py::handle text, 
                                  Py_TYPE(attributes.ptr())->tp_name);
         }
         for (py::handle pair : attributes.attr("items")()) {
-            const py::tuple entry = py::reinterpret_borrow<py::tuple>(pair);
+            if (!py::isinstance<py::tuple>(pair) || py::len(pair) != 2) {
+                throw py::type_error("attrs.items() must give (name, value) pairs");
+            }
+            const auto entry = py::reinterpret_borrow<py::tuple>(pair);
             setAttribute(node, entry[0], entry[1]);
         }
     }

@@ -48,6 +48,7 @@ def test_elements_are_marked_by_their_mode(mode, markup):
         (lambda: torv.element(b"a"), TypeError),
         (lambda: torv.element("a", attrs=[("href", "x")]), TypeError),
         (lambda: torv.element("a", {"href": None}), TypeError),
+        (lambda: torv.element("a", type("Pairs", (), {"items": lambda self: [["k", "v"]]})()), TypeError),
         (lambda: torv.element("a", text=1), TypeError),
         (lambda: torv.element("a", mode="svg"), ValueError),
         (lambda: torv.text_node(None), TypeError),
