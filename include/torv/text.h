@@ -3,7 +3,8 @@
  * markup, and the text content of a node.
  *
  * The parser and the tree keep text as it came: "&amp;" stays five bytes in
- * every node value and attribute value. torvTextDecode turns the references in
+ * every node value and attribute value (in the trees of torv/parser.h; the
+ * HTML standard's parser of torv/html5.h stores characters instead). torvTextDecode turns the references in
  * such a text into the characters they stand for, as HTML or XML reads them;
  * torvTextContent gathers the text below a node, decoded or not.
  *
@@ -82,7 +83,9 @@ TORV_API char *torvTextEscapeAttribute(const char *text, size_t length, size_t *
 /* The values of the text nodes below node, node itself included, joined in
  * document order into a new string (the caller frees it), each decoded by
  * mode (TORV_TEXT_RAW: as stored); each text node is decoded on its own, so
- * no reference spans two of them. Comments, attributes and the node's
+ * no reference spans two of them. A text node with DOM_NODE_FLAG_STANDARD_TREE
+ * (torv/html5.h) holds characters, decoded once by the parser, and is taken
+ * as stored in every mode: "&amp;lt;" in the markup reads as "&lt;". Comments, attributes and the node's
  * following siblings are left out. The length goes through length when that
  * is not null. A null node gives the empty string.
  * Any depth of tree works: the walk does not recurse. Null only when memory is
