@@ -4,6 +4,7 @@
 #pragma once
 
 #include "../html5_tokenizer/tag_names.h"
+#include "standard_nodes.h"
 
 #include <cstddef>
 #include <torv/dom.h>
@@ -31,25 +32,6 @@ inline html5::TagId htmlTagOf(const DomNodeRecord *node) {
         lower[length++] = c >= 'A' && c <= 'Z' ? static_cast<char>(c | 0x20) : c;
     }
     return html5::lookUpTagName(lower, length);
-}
-
-// Whether the node is an element in SVG or MathML, whose names keep their case.
-inline bool isForeignElement(const DomNodeRecord *node) {
-    return node->nodeType == DOM_NODE_TYPE_ELEMENT && (node->nodeNamespace == DOM_NAMESPACE_SVG ||
-                                                       node->nodeNamespace == DOM_NAMESPACE_MATHML);
-}
-
-// Whether the node came from the HTML standard's algorithm: its strings hold decoded characters.
-inline bool isStandardTreeNode(const DomNodeRecord *node) {
-    return (node->nodeFlags & DOM_NODE_FLAG_STANDARD_TREE) != 0;
-}
-
-// The flags of the node at the top of the node's tree (its document, when it has one).
-inline uint8_t topFlagsOf(const DomNodeRecord *node) {
-    while (node->parentNode != nullptr) {
-        node = node->parentNode;
-    }
-    return node->nodeFlags;
 }
 
 } // namespace torv::dom
