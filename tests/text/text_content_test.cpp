@@ -101,8 +101,8 @@ TEST(TextContent, StandardTreesAreNotDecodedAgain) {
     const torv_test::StandardTree document =
         torv_test::standardDocument("[p['&lt; &amp; &#33;', b['&copy']], comment(&lt;)]");
     ASSERT_NE(document, nullptr);
-    for (const int32_t mode : {TORV_TEXT_HTML, TORV_TEXT_HTML_ATTRIBUTE, TORV_TEXT_XML,
-                               TORV_TEXT_RAW}) {
+    for (const int32_t mode :
+         {TORV_TEXT_HTML, TORV_TEXT_HTML_ATTRIBUTE, TORV_TEXT_XML, TORV_TEXT_RAW}) {
         EXPECT_EQ(textContent(document.get(), mode), "&lt; &amp; &#33;&copy") << mode;
     }
     domNodeAppendChild(document->firstChild, domTextNew("&lt;"));
