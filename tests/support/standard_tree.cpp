@@ -121,8 +121,8 @@ class Reader {
             at_ = end + 1;
             return made != nullptr;
         }
-        if (takeWord("#content") || takeWord("#fragment")) {
-            const bool content = text_[at_ - 1] == 't';
+        const bool content = takeWord("#content");
+        if (content || takeWord("#fragment")) {
             made =
                 flagged(domNodeNew(DOM_NODE_TYPE_DOCUMENT_FRAGMENT, "#document-fragment", nullptr));
             if (content) {
