@@ -127,6 +127,46 @@ TEST(StandardSerializer, TheNodeGivenDecidesTheRules) {
     EXPECT_EQ(viaString(paragraph), "<p>a&b<BR/><Script>1<2</Script></p>");
 }
 
+// Texts are searched for what to escape many bytes at a time: every place in a longer text, a
+// no-break space across the edge of such a block, and a lone 0xC2 at the end.
+TEST(StandardSerializer, EscapesAtEveryPlaceOfLongTexts) {
+    const std::string specials[] = {"&", "<", ">", "\"", "\xC2\xA0", "\xC2\xA9", "\xC2"};
+    for (const std::string &special : specials) {
+        for (size_t at = 0; at <= 40; ++at) {
+            const std::string text = std::string(at, 'a') + special + std::string(40 - at, 'b');
+            DomNodeRecord *paragraph = domElementNew("p");
+            DomNodeRecord *child = domTextNew(text.c_str());
+            domElementSetAttribute(paragraph, "t", text.c_str());
+            domNodeAppendChild(paragraph, child);
+            for (DomNodeRecord *node : {paragraph, child, paragraph->attributes}) {
+                node->nodeFlags = DOM_NODE_FLAG_STANDARD_TREE;
+            }
+            const auto escaped = [&](bool attribute) {
+                std::string out;
+                for (size_t i = 0; i < text.size(); ++i) {
+                    const char c = text[i];
+                    if (c == '&' || c == '<' || c == '>' || (attribute && c == '"')) {
+                        out += c == '&'   ? "&amp;"
+                               : c == '<' ? "&lt;"
+                               : c == '>' ? "&gt;"
+                                          : "&quot;";
+                    } else if (c == '\xC2' && i + 1 < text.size() && text[i + 1] == '\xA0') {
+                        out += "&nbsp;";
+                        ++i;
+                    } else {
+                        out += c;
+                    }
+                }
+                return out;
+            };
+            EXPECT_EQ(viaString(paragraph),
+                      "<p t=\"" + escaped(true) + "\">" + escaped(false) + "</p>")
+                << at;
+            domNodeDestroy(paragraph);
+        }
+    }
+}
+
 TEST(StandardSerializer, DeepTreesNeedNoStack) {
     constexpr int kDepth = 1000000;
     const StandardTree document = standardDocument("[]");
