@@ -32,10 +32,22 @@
  * lang gives a language).
  *
  * Elements are the nodes of type DOM_NODE_TYPE_ELEMENT (those the allow-list
- * marked escaped included); texts, comments and attributes never match and
- * are not counted by the structural pseudo-classes. An element whose parent
- * is not an element (the document, or none) is a root. :scope is the node a
- * selection starts from, or a root when matching one element.
+ * marked escaped included); texts, comments, attributes, DOCTYPEs and
+ * fragments never match and are not counted by the structural
+ * pseudo-classes. An element whose parent is not an element (the document,
+ * or none) is a root. :scope is the node a selection starts from, or a root
+ * when matching one element.
+ *
+ * On a tree of the HTML standard's algorithm (torv/html5.h, nodes with
+ * DOM_NODE_FLAG_STANDARD_TREE) selectors compare as a browser does: values
+ * as stored, since they hold the characters already ("&amp;" in the markup is
+ * "&" there and nothing decodes it again); SVG and MathML elements by their
+ * names as written, case and all ("foreignObject", "[viewBox]"), and the
+ * values of HTML's case-blind attributes exactly (HTML elements keep the
+ * rules above); :root is the document's element, html, alone. A template's
+ * contents (its DOM_NODE_FLAG_TEMPLATE_CONTENT fragment) are no part of the
+ * tree around them: a selection from outside does not search them, and from
+ * inside them no combinator reaches the template or what holds it.
  *
  * Bounds: :is() :not() :where() :has() and "of S" nest at most
  * DOM_SELECTOR_MAX_NESTING deep (deeper is an error); :has() cannot hold

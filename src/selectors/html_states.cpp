@@ -24,7 +24,7 @@ bool valueIs(MatchRun *run, DomNodeRecord *element, const char *name, const char
         return false;
     }
     ValueText value;
-    if (!value.read(attribute->nodeValue, run != nullptr && run->program.xml)) {
+    if (!value.read(attribute, run != nullptr && run->program.xml)) {
         if (run != nullptr) {
             run->outOfMemory = true;
         }
@@ -192,7 +192,7 @@ bool hasLanguage(MatchRun &run, const Test &test, DomNodeRecord *element) {
     }
     const DomNodeRecord *attribute = languageAttribute(run, holder);
     ValueText language;
-    if (!language.read(attribute->nodeValue, run.program.xml)) {
+    if (!language.read(attribute, run.program.xml)) {
         run.outOfMemory = true;
         return false;
     }

@@ -64,8 +64,13 @@ class MatchRun {
     bool outOfMemory = false;
 
     // The parent as the combinators see it: an element, or the scope itself when the scope is
-    // not an element (a document), so that ":scope > p" finds its top-level p elements.
+    // not an element (a document), so that ":scope > p" finds its top-level p elements. Such a
+    // scope is the top of its tree: the fragment of a template's contents has the template for
+    // its parentNode, but the contents are a tree of their own.
     DomNodeRecord *parentFor(DomNodeRecord *node) const {
+        if (!isElement(node)) {
+            return nullptr;
+        }
         DomNodeRecord *parent = node->parentNode;
         if (parent == nullptr || (!isElement(parent) && parent != scope)) {
             return nullptr;

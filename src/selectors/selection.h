@@ -4,6 +4,7 @@
 #pragma once
 
 #include "../dom/names.h"
+#include "../dom/standard_nodes.h"
 #include "matcher.h"
 
 #include <cstdint>
@@ -11,9 +12,11 @@
 
 namespace torv::selectors {
 
-// The node after `node` in document order among the descendants of start, or null.
+// The node after `node` in document order among the descendants of start, or null. A
+// template's contents are not searched from outside them, as a browser's querySelectorAll does
+// not enter them; a selection that starts at the contents' fragment searches them.
 inline DomNodeRecord *nextBelow(const DomNodeRecord *start, DomNodeRecord *node) {
-    if (node->firstChild != nullptr) {
+    if (node->firstChild != nullptr && !torv::dom::isTemplateContent(node)) {
         return node->firstChild;
     }
     while (node != start) {

@@ -56,6 +56,10 @@ TEST(CppAllocationFailure, TextAndReferenceFunctionsThrowBadAlloc) {
     const torv::Node document = parser.parse("<b>fish &amp; chips</b><i>&lt;3</i>");
     failEachAllocation([&] { EXPECT_EQ(document.text(), "fish & chips<3"); });
     failEachAllocation([&] { EXPECT_EQ(document.rawText(), "fish &amp; chips&lt;3"); });
+    failEachAllocation([&] { EXPECT_EQ(document.visibleText(), "fish & chips<3"); });
+    torv::Parser another;
+    const torv::Node link = another.parse("<a title='&lt;'>").find("a");
+    failEachAllocation([&] { EXPECT_EQ(link.attributeText("title"), "<"); });
     failEachAllocation([] { EXPECT_EQ(torv::decodeReferences("&eacute;"), "\u00e9"); });
     failEachAllocation([] { EXPECT_EQ(torv::escapeText("a<b"), "a&lt;b"); });
     failEachAllocation([] { EXPECT_EQ(torv::escapeAttribute("\""), "&quot;"); });

@@ -144,28 +144,62 @@ bool sameIgnoringCase(std::string_view x, std::string_view y) {
     return true;
 }
 
+// In a standard HTML tree, SVG and MathML elements: a browser compares their names, and their
+// attributes' names, exactly as written.
+bool isForeign(const DomNodeRecord *element) {
+    return element->nodeNamespace == DOM_NAMESPACE_SVG ||
+           element->nodeNamespace == DOM_NAMESPACE_MATHML;
+}
+
+bool namesMatch(const DomNodeRecord *element, std::string_view stored, std::string_view asked) {
+    return isForeign(element) ? stored == asked : sameIgnoringCase(stored, asked);
+}
+
+// The same type: the same namespace (elements added by hand have none, which is HTML's) and
+// the same name.
 bool sameName(const DomNodeRecord *x, const DomNodeRecord *y) {
+    const auto namespaceOf = [](const DomNodeRecord *node) {
+        return node->nodeNamespace == DOM_NAMESPACE_NONE ? DOM_NAMESPACE_HTML : node->nodeNamespace;
+    };
+    if (namespaceOf(x) != namespaceOf(y)) {
+        return false;
+    }
     if (x->nodeName == nullptr || y->nodeName == nullptr) {
         return x->nodeName == y->nodeName;
     }
-    return sameIgnoringCase(x->nodeName, y->nodeName);
+    return namesMatch(x, x->nodeName, y->nodeName);
 }
 
 const char *attributeValue(const DomNodeRecord *element, const std::string &name) {
     for (const DomNodeRecord *a = element->attributes; a != nullptr; a = a->nextSibling) {
-        if (a->nodeName != nullptr && sameIgnoringCase(a->nodeName, name)) {
+        if (a->nodeName != nullptr && namesMatch(element, a->nodeName, name)) {
             return a->nodeValue != nullptr ? a->nodeValue : "";
         }
     }
     return nullptr;
 }
 
+// :root: the element whose parent is the document in a standard tree, where that is html; in
+// the others any element whose parent is no element.
+bool isRootElement(const DomNodeRecord *element) {
+    if ((element->nodeFlags & DOM_NODE_FLAG_STANDARD_TREE) != 0) {
+        return element->parentNode != nullptr &&
+               element->parentNode->nodeType == DOM_NODE_TYPE_DOCUMENT;
+    }
+    return element->parentNode == nullptr || element->parentNode->nodeType != DOM_NODE_TYPE_ELEMENT;
+}
+
 const DomNodeRecord *parentElementOf(const DomNodeRecord *node) {
     return isElement(node->parentNode) ? node->parentNode : nullptr;
 }
 
-// The parent for combinators: an element, or the scope itself.
+// The parent for combinators: an element, or the scope itself. Above a scope that is no element
+// there is nothing: a document has no parent, and a template's contents are a tree apart from
+// the template that holds them.
 const DomNodeRecord *upFrom(const DomNodeRecord *node, const DomNodeRecord *scope) {
+    if (!isElement(node)) {
+        return nullptr;
+    }
     const DomNodeRecord *parent = node->parentNode;
     return parent != nullptr && (isElement(parent) || parent == scope) ? parent : nullptr;
 }
@@ -224,9 +258,10 @@ bool attributeMatches(const Simple &simple, const DomNodeRecord *element) {
     if (simple.kind == Simple::attributeExists) {
         return true;
     }
-    // HTML compares the values of some attributes (lang and type among them) in any case.
-    const bool listed =
-        sameIgnoringCase(simple.name, "lang") || sameIgnoringCase(simple.name, "type");
+    // HTML compares the values of some attributes (lang and type among them) in any case, on
+    // its own elements.
+    const bool listed = !isForeign(element) && (sameIgnoringCase(simple.name, "lang") ||
+                                                sameIgnoringCase(simple.name, "type"));
     const bool ignoreCase = simple.flag == 'i' || (simple.flag == 0 && listed);
     const std::string value = stored;
     const std::string &wanted = simple.value;
@@ -321,7 +356,8 @@ bool languageMatches(const DomNodeRecord *element, const std::string &range) {
 bool simpleMatches(const Simple &simple, const DomNodeRecord *element, const Context &context) {
     switch (simple.kind) {
         case Simple::type:
-            return element->nodeName != nullptr && sameIgnoringCase(element->nodeName, simple.name);
+            return element->nodeName != nullptr &&
+                   namesMatch(element, element->nodeName, simple.name);
         case Simple::universal:
             return true;
         case Simple::id: {
@@ -344,7 +380,7 @@ bool simpleMatches(const Simple &simple, const DomNodeRecord *element, const Con
         case Simple::attribute:
             return attributeMatches(simple, element);
         case Simple::root:
-            return parentElementOf(element) == nullptr;
+            return isRootElement(element);
         case Simple::empty:
             for (const DomNodeRecord *c = element->firstChild; c != nullptr; c = c->nextSibling) {
                 if (isElement(c) || (c->nodeType == DOM_NODE_TYPE_TEXT && c->nodeValue != nullptr &&
@@ -396,8 +432,7 @@ bool simpleMatches(const Simple &simple, const DomNodeRecord *element, const Con
             }
             return false;
         case Simple::scope:
-            return context.scope != nullptr ? element == context.scope
-                                            : parentElementOf(element) == nullptr;
+            return context.scope != nullptr ? element == context.scope : isRootElement(element);
         case Simple::lang:
             return languageMatches(element, simple.value);
     }

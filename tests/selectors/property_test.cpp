@@ -2,6 +2,7 @@
 // every element, for matching one element and for selecting below the document and below an
 // element. Trees are small and names and values few, so that selectors match often.
 #include "brute_force.h"
+#include "document_order.h"
 #include "generator.h"
 #include "node_lists.h"
 
@@ -40,6 +41,18 @@ void checkTrees(unsigned firstSeed, unsigned seeds, int rounds,
         Generator generator(source);
         DomNodeRecord *document = makeTree(generator);
         const std::vector<DomNodeRecord *> elements = elementsBelow(document);
+        // Matching one element covers those of templates' contents too, which selections from
+        // outside them leave out; a selection may start at such contents.
+        std::vector<DomNodeRecord *> everyElement;
+        std::vector<DomNodeRecord *> contents;
+        torv_test::walkInDocumentOrder(document, [&](const DomNodeRecord *node) {
+            auto *found = const_cast<DomNodeRecord *>(node);
+            if (node->nodeType == DOM_NODE_TYPE_ELEMENT) {
+                everyElement.push_back(found);
+            } else if (node->nodeType == DOM_NODE_TYPE_DOCUMENT_FRAGMENT) {
+                contents.push_back(found);
+            }
+        });
         for (int round = 0; round < rounds && failures < 5; ++round) {
             const SelectorList selector = generator.list(2, false, false);
             const std::string text = brute::textOf(selector);
@@ -56,15 +69,18 @@ void checkTrees(unsigned firstSeed, unsigned seeds, int rounds,
                               << "\n  node:     " << (node != nullptr ? markupOf(node) : "");
                 ++failures;
             };
-            for (DomNodeRecord *element : elements) {
+            for (DomNodeRecord *element : everyElement) {
                 if ((domSelectorMatches(compiled, element) == 1) !=
                     brute::matches(selector, element, nullptr)) {
                     report("domSelectorMatches differs", element);
                     break;
                 }
             }
-            const DomNodeRecord *starts[] = {
+            std::vector<const DomNodeRecord *> starts = {
                 document, elements[generator.below(static_cast<int>(elements.size()))]};
+            if (!contents.empty()) {
+                starts.push_back(contents[generator.below(static_cast<int>(contents.size()))]);
+            }
             for (const DomNodeRecord *start : starts) {
                 std::vector<DomNodeRecord *> expected;
                 for (DomNodeRecord *element : elementsBelow(const_cast<DomNodeRecord *>(start))) {
@@ -94,6 +110,14 @@ void checkTrees(unsigned firstSeed, unsigned seeds, int rounds,
 TEST(SelectorProperty, AgreesWithTheBruteForceMatcherOnGeneratedTreesAndSelectors) {
     checkTrees(1, 400, 25,
                [](Generator &generator) { return generator.tree(1 + generator.below(24)); });
+}
+
+// Trees as the HTML standard's parser builds them: SVG names compared as written, :root the html
+// element, templates' contents searched only from inside.
+TEST(SelectorProperty, AgreesOnStandardTrees) {
+    checkTrees(3001, 400, 25, [](Generator &generator) {
+        return generator.standardTree(1 + generator.below(24));
+    });
 }
 
 // Walks longer than the matcher tries on its own before it turns to what it remembers.
