@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Sourced by the scripts that run the peers as programs of their own, from the checkout's root:
 # installing and building what a peer needs. Each function prints, when it fails, the reason a
 # peer is skipped, and returns non-zero; install and build chatter goes to stderr.
