@@ -3,6 +3,7 @@
 #include "document_order.h"
 
 #include <cstdlib>
+#include <cstring>
 #include <string_view>
 
 namespace brute {
@@ -208,6 +209,10 @@ std::vector<std::string> words(const std::string &text) {
 
 struct Context {
     const DomNodeRecord *scope;
+    Budget *budget;
+
+    // Takes steps of the budget; false when it is spent.
+    bool step(uint64_t steps = 1) const { return budget->take(steps); }
 };
 
 bool listMatches(const SelectorList &list, const DomNodeRecord *element, const Context &context);
@@ -216,9 +221,9 @@ bool valuesEqual(const std::string &x, const std::string &y, bool ignoreCase) {
     return ignoreCase ? sameIgnoringCase(x, y) : x == y;
 }
 
-bool attributeMatches(const Simple &simple, const DomNodeRecord *element) {
+bool attributeMatches(const Simple &simple, const DomNodeRecord *element, const Context &context) {
     const char *stored = attributeValue(element, simple.name);
-    if (stored == nullptr) {
+    if (stored == nullptr || !context.step(std::strlen(stored))) {
         return false;
     }
     if (simple.kind == Simple::attributeExists) {
@@ -278,14 +283,16 @@ bool anPlusBHolds(int a, int b, long index) {
 // Position (from 1) and count of the element among the siblings that `counts`, which it must
 // itself satisfy; index 0 when it does not.
 template <class Counts>
-std::pair<long, long> placeAmong(const DomNodeRecord *element, Counts counts) {
+std::pair<long, long> placeAmong(const DomNodeRecord *element, const Context &context,
+                                 Counts counts) {
     const DomNodeRecord *first = element;
     while (first->previousSibling != nullptr) {
         first = first->previousSibling;
     }
     long index = 0;
     long count = 0;
-    for (const DomNodeRecord *node = first; node != nullptr; node = node->nextSibling) {
+    for (const DomNodeRecord *node = first; node != nullptr && context.step();
+         node = node->nextSibling) {
         if (isElement(node) && counts(node)) {
             ++count;
             if (node == element) {
@@ -305,8 +312,10 @@ bool nthHolds(const Simple &simple, std::pair<long, long> place, bool fromEnd) {
 
 bool relativeMatches(const Complex &complex, const DomNodeRecord *anchor, const Context &context);
 
-bool languageMatches(const DomNodeRecord *element, const std::string &range) {
-    for (const DomNodeRecord *node = element; node != nullptr; node = parentElementOf(node)) {
+bool languageMatches(const DomNodeRecord *element, const std::string &range,
+                     const Context &context) {
+    for (const DomNodeRecord *node = element; node != nullptr && context.step();
+         node = parentElementOf(node)) {
         const char *language = attributeValue(node, "lang");
         if (language != nullptr) {
             const std::string value = language;
@@ -319,6 +328,9 @@ bool languageMatches(const DomNodeRecord *element, const std::string &range) {
 }
 
 bool simpleMatches(const Simple &simple, const DomNodeRecord *element, const Context &context) {
+    if (!context.step()) {
+        return false;
+    }
     switch (simple.kind) {
         case Simple::type:
             return element->nodeName != nullptr && sameIgnoringCase(element->nodeName, simple.name);
@@ -330,7 +342,7 @@ bool simpleMatches(const Simple &simple, const DomNodeRecord *element, const Con
         }
         case Simple::className: {
             const char *classes = attributeValue(element, "class");
-            if (classes == nullptr) {
+            if (classes == nullptr || !context.step(std::strlen(classes))) {
                 return false;
             }
             for (const std::string &word : words(classes)) {
@@ -342,7 +354,7 @@ bool simpleMatches(const Simple &simple, const DomNodeRecord *element, const Con
         }
         case Simple::attributeExists:
         case Simple::attribute:
-            return attributeMatches(simple, element);
+            return attributeMatches(simple, element, context);
         case Simple::root:
             return parentElementOf(element) == nullptr;
         case Simple::empty:
@@ -362,8 +374,8 @@ bool simpleMatches(const Simple &simple, const DomNodeRecord *element, const Con
         case Simple::firstOfType:
         case Simple::lastOfType:
         case Simple::onlyOfType: {
-            const auto place =
-                placeAmong(element, [&](const DomNodeRecord *n) { return sameName(n, element); });
+            const auto place = placeAmong(
+                element, context, [&](const DomNodeRecord *n) { return sameName(n, element); });
             const bool first = place.first == 1;
             const bool last = place.first == place.second;
             return simple.kind == Simple::firstOfType  ? first
@@ -372,15 +384,15 @@ bool simpleMatches(const Simple &simple, const DomNodeRecord *element, const Con
         }
         case Simple::nthChild:
         case Simple::nthLastChild: {
-            const auto place = placeAmong(element, [&](const DomNodeRecord *n) {
+            const auto place = placeAmong(element, context, [&](const DomNodeRecord *n) {
                 return !simple.list || listMatches(*simple.list, n, context);
             });
             return nthHolds(simple, place, simple.kind == Simple::nthLastChild);
         }
         case Simple::nthOfType:
         case Simple::nthLastOfType: {
-            const auto place =
-                placeAmong(element, [&](const DomNodeRecord *n) { return sameName(n, element); });
+            const auto place = placeAmong(
+                element, context, [&](const DomNodeRecord *n) { return sameName(n, element); });
             return nthHolds(simple, place, simple.kind == Simple::nthLastOfType);
         }
         case Simple::is:
@@ -399,7 +411,7 @@ bool simpleMatches(const Simple &simple, const DomNodeRecord *element, const Con
             return context.scope != nullptr ? element == context.scope
                                             : parentElementOf(element) == nullptr;
         case Simple::lang:
-            return languageMatches(element, simple.value);
+            return languageMatches(element, simple.value, context);
     }
     return false;
 }
@@ -443,8 +455,8 @@ bool matchesUpTo(const Complex &complex, size_t index, const DomNodeRecord *node
             return parent != nullptr && matchesUpTo(complex, index - 1, parent, context, first);
         }
         case Combinator::descendant:
-            for (const DomNodeRecord *up = upFrom(node, context.scope); up != nullptr;
-                 up = upFrom(up, context.scope)) {
+            for (const DomNodeRecord *up = upFrom(node, context.scope);
+                 up != nullptr && context.step(); up = upFrom(up, context.scope)) {
                 if (matchesUpTo(complex, index - 1, up, context, first)) {
                     return true;
                 }
@@ -455,8 +467,8 @@ bool matchesUpTo(const Complex &complex, size_t index, const DomNodeRecord *node
             return before != nullptr && matchesUpTo(complex, index - 1, before, context, first);
         }
         case Combinator::sibling:
-            for (const DomNodeRecord *before = elementBefore(node); before != nullptr;
-                 before = elementBefore(before)) {
+            for (const DomNodeRecord *before = elementBefore(node);
+                 before != nullptr && context.step(); before = elementBefore(before)) {
                 if (matchesUpTo(complex, index - 1, before, context, first)) {
                     return true;
                 }
@@ -466,8 +478,10 @@ bool matchesUpTo(const Complex &complex, size_t index, const DomNodeRecord *node
     return false;
 }
 
-bool isProperAncestor(const DomNodeRecord *ancestor, const DomNodeRecord *node) {
-    for (const DomNodeRecord *up = parentElementOf(node); up != nullptr; up = parentElementOf(up)) {
+bool isProperAncestor(const DomNodeRecord *ancestor, const DomNodeRecord *node,
+                      const Context &context) {
+    for (const DomNodeRecord *up = parentElementOf(node); up != nullptr && context.step();
+         up = parentElementOf(up)) {
         if (up == ancestor) {
             return true;
         }
@@ -475,17 +489,18 @@ bool isProperAncestor(const DomNodeRecord *ancestor, const DomNodeRecord *node) 
     return false;
 }
 
-bool related(Combinator combinator, const DomNodeRecord *anchor, const DomNodeRecord *node) {
+bool related(Combinator combinator, const DomNodeRecord *anchor, const DomNodeRecord *node,
+             const Context &context) {
     switch (combinator) {
         case Combinator::descendant:
-            return isProperAncestor(anchor, node);
+            return isProperAncestor(anchor, node, context);
         case Combinator::child:
             return parentElementOf(node) == anchor;
         case Combinator::adjacent:
             return elementBefore(node) == anchor;
         case Combinator::sibling:
-            for (const DomNodeRecord *before = elementBefore(node); before != nullptr;
-                 before = elementBefore(before)) {
+            for (const DomNodeRecord *before = elementBefore(node);
+                 before != nullptr && context.step(); before = elementBefore(before)) {
                 if (before == anchor) {
                     return true;
                 }
@@ -505,10 +520,10 @@ const DomNodeRecord *topOf(const DomNodeRecord *node) {
 bool relativeMatches(const Complex &complex, const DomNodeRecord *anchor, const Context &context) {
     bool found = false;
     const auto first = [&](const DomNodeRecord *node) {
-        return related(complex.leading, anchor, node);
+        return related(complex.leading, anchor, node, context);
     };
     torv_test::walkInDocumentOrder(topOf(anchor), [&](const DomNodeRecord *node) {
-        found = found || (isElement(node) &&
+        found = found || (context.step() && isElement(node) &&
                           matchesUpTo(complex, complex.compounds.size() - 1, node, context, first));
     });
     return found;
@@ -531,7 +546,13 @@ std::string textOf(const SelectorList &list) {
 }
 
 bool matches(const SelectorList &list, const DomNodeRecord *element, const DomNodeRecord *scope) {
-    return isElement(element) && listMatches(list, element, Context{scope});
+    Budget unbounded(UINT64_MAX);
+    return matches(list, element, scope, unbounded);
+}
+
+bool matches(const SelectorList &list, const DomNodeRecord *element, const DomNodeRecord *scope,
+             Budget &budget) {
+    return isElement(element) && listMatches(list, element, Context{scope, &budget});
 }
 
 } // namespace brute
