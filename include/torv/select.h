@@ -29,7 +29,11 @@
  * lang, rel, method, ...) do so too. With DOM_SELECTOR_XML values decode by
  * XML rules and every value compares exactly unless the i flag is given;
  * :lang() reads an element's xml:lang there before its lang (in HTML only
- * lang gives a language).
+ * lang gives a language). :lang() matches its ranges by extended filtering
+ * (RFC 4647): subtag by subtag in any case, skipping other subtags of the
+ * language but no singleton, "*" first for any language and later for none,
+ * so "de-DE" takes "de-Latn-DE" and "*-CH" (quoted) takes "fr-CH"; the range
+ * "" takes only an element whose language is given as "".
  *
  * Elements are the nodes of type DOM_NODE_TYPE_ELEMENT (those the allow-list
  * marked escaped included); texts, comments and attributes never match and

@@ -2,6 +2,7 @@
 
 #include "document_order.h"
 
+#include <cctype>
 #include <cstdlib>
 #include <cstring>
 #include <string_view>
@@ -14,6 +15,19 @@ namespace {
 
 std::string quoted(const std::string &value) {
     return "\"" + value + "\"";
+}
+
+// Whether the text may stand unquoted as a CSS name (of the few forms the generator makes).
+bool isName(const std::string &text) {
+    if (text.empty() || !std::isalpha(static_cast<unsigned char>(text[0]))) {
+        return false;
+    }
+    for (const char c : text) {
+        if (!std::isalnum(static_cast<unsigned char>(c)) && c != '-') {
+            return false;
+        }
+    }
+    return true;
 }
 
 std::string anPlusB(int a, int b) {
@@ -94,7 +108,7 @@ std::string simpleText(const Simple &simple) {
         case Simple::scope:
             return ":scope";
         case Simple::lang:
-            return ":lang(" + simple.value + ")";
+            return ":lang(" + (isName(simple.value) ? simple.value : quoted(simple.value)) + ")";
     }
     return "";
 }
@@ -312,16 +326,58 @@ bool nthHolds(const Simple &simple, std::pair<long, long> place, bool fromEnd) {
 
 bool relativeMatches(const Complex &complex, const DomNodeRecord *anchor, const Context &context);
 
+std::vector<std::string> subtagsOf(const std::string &text) {
+    std::vector<std::string> subtags(1);
+    for (const char c : text) {
+        if (c == '-') {
+            subtags.emplace_back();
+        } else {
+            subtags.back() += c;
+        }
+    }
+    return subtags;
+}
+
+bool isSingleton(const std::string &subtag) {
+    return subtag.size() == 1 && std::isalnum(static_cast<unsigned char>(subtag[0])) != 0;
+}
+
+// Extended filtering, step by step as RFC 4647 (3.3.2) has it. A language given as "" is
+// unknown: only the range "" takes it, and "" takes nothing else.
+bool inRange(const std::string &language, const std::string &range) {
+    if (language.empty() || range.empty()) {
+        return language.empty() && range.empty();
+    }
+    const std::vector<std::string> tag = subtagsOf(language);
+    const std::vector<std::string> wanted = subtagsOf(range);
+    if (wanted[0] != "*" && !sameIgnoringCase(wanted[0], tag[0])) {
+        return false;
+    }
+    size_t t = 1;
+    for (size_t r = 1; r < wanted.size();) {
+        if (wanted[r] == "*") {
+            ++r;
+        } else if (t == tag.size()) {
+            return false;
+        } else if (sameIgnoringCase(wanted[r], tag[t])) {
+            ++r;
+            ++t;
+        } else if (isSingleton(tag[t])) {
+            return false;
+        } else {
+            ++t;
+        }
+    }
+    return true;
+}
+
 bool languageMatches(const DomNodeRecord *element, const std::string &range,
                      const Context &context) {
     for (const DomNodeRecord *node = element; node != nullptr && context.step();
          node = parentElementOf(node)) {
         const char *language = attributeValue(node, "lang");
         if (language != nullptr) {
-            const std::string value = language;
-            return sameIgnoringCase(value, range) ||
-                   (!range.empty() && value.size() > range.size() && value[range.size()] == '-' &&
-                    sameIgnoringCase(value.substr(0, range.size()), range));
+            return context.step(std::strlen(language)) && inRange(language, range);
         }
     }
     return false;

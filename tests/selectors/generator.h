@@ -127,7 +127,7 @@ class Generator {
     void addAttributes(DomNodeRecord *element) {
         static const char *const kIds[] = {"x", "y", "X"};
         static const char *const kClasses[] = {"p", "p q", " q  p ", "Q", ""};
-        static const char *const kLanguages[] = {"en", "EN-us", "fr", ""};
+        static const char *const kLanguages[] = {"en", "EN-us", "fr", "", "en-Latn-US", "fr-x-us"};
         static const char *const kTitles[] = {"ab", "Ab-c", "", "a b", "b-c"};
         if (below(3) == 0) {
             domElementSetAttribute(element, "id", pick(kIds));
@@ -196,7 +196,8 @@ class Generator {
             Simple::root,       Simple::empty,      Simple::firstChild,
             Simple::lastChild,  Simple::onlyChild,  Simple::firstOfType,
             Simple::lastOfType, Simple::onlyOfType, Simple::scope};
-        static const char *const kRanges[] = {"en", "fr", "en-us", "e"};
+        static const char *const kRanges[] = {"en",   "fr", "en-us", "e",     "*",
+                                              "*-US", "",   "en-*",  "fr-US", "fr-*-us"};
         Simple made;
         const int choice = below(depth > 0 ? 11 : 7);
         switch (choice) {
