@@ -45,9 +45,10 @@
  * DOM_SELECTOR_MAX_NESTING deep (deeper is an error); :has() cannot hold
  * :has(). Matching never recurses per tree level or per combinator, and no
  * walk over the tree repeats per candidate: a call remembers what it learnt
- * about each element, so its time grows linearly with the tree (and the
- * selector) for every selector, and its memory grows with the tree only for
- * combinators and pseudo-classes that look at other elements. Memory running
+ * about each element, so its time grows at most as the number of elements
+ * times the number of compounds, for every selector and every mix of
+ * combinators, and its memory grows with the tree only for combinators and
+ * pseudo-classes that look at other elements. Memory running
  * out never crashes: the call then gives its "nothing" answer, as said below.
  */
 #ifndef TORV_SELECT_H
