@@ -63,6 +63,10 @@ class Tokenizer {
         }
         if (length != 0 && !failed_) {
             const size_t used = run(in, in + length, carryOffset_, false);
+            if (failed_) {
+                return false;
+            }
+            // Only a look-ahead is left, a few bytes.
             carryLength_ = length - used;
             memcpy(carry_, in + used, carryLength_);
             carryOffset_ += used;
