@@ -80,10 +80,10 @@ std::vector<std::string> tokenize(std::string_view markup, const Options &option
     }
     size_t from = 0;
     for (size_t cut : cuts) {
-        FUZZ_CHECK(tokenizer.feed(markup.data() + from, cut - from));
+        FUZZ_CHECK(torv_test::feedCopy(tokenizer, markup.data() + from, cut - from));
         from = cut;
     }
-    FUZZ_CHECK(tokenizer.feed(markup.data() + from, markup.size() - from));
+    FUZZ_CHECK(torv_test::feedCopy(tokenizer, markup.data() + from, markup.size() - from));
     FUZZ_CHECK(tokenizer.finish());
     if (!recorder.spanErrors.empty()) {
         std::fprintf(stderr, "span: %s\n", recorder.spanErrors.front().c_str());

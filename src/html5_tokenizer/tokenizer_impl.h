@@ -345,7 +345,8 @@ class Tokenizer {
         }
     }
 
-    void startAttribute(Ptr p) {
+    // False when memory is short.
+    bool startAttribute(Ptr p) {
         dropDuplicate();
         if (attributeCount_ == pendingCapacity_) {
             const size_t capacity = pendingCapacity_ < 8 ? 8 : pendingCapacity_ * 2;
@@ -353,7 +354,7 @@ class Tokenizer {
                 std::realloc(pending_, capacity * sizeof(PendingAttribute)));
             if (grown == nullptr) {
                 failed_ = true;
-                return;
+                return false;
             }
             pending_ = grown;
             pendingCapacity_ = capacity;
@@ -364,6 +365,7 @@ class Tokenizer {
         attribute.begin = at(p);
         attribute.end = attribute.begin;
         attribute.duplicate = false;
+        return true;
     }
 
     static uint32_t hashName(std::string_view name) {
@@ -662,7 +664,8 @@ class Tokenizer {
                 value = Str{Store::kStash, nullptr, offset, value.length};
             }
         }
-        firstUnstashed_ = attributeCount_;
+        // The last attribute may still get its value from the next piece.
+        firstUnstashed_ = attributeCount_ != 0 ? attributeCount_ - 1 : 0;
         return static_cast<size_t>(p - begin);
     }
 
@@ -673,6 +676,12 @@ class Tokenizer {
     Ptr commentStates(Ptr p);
     Ptr doctypeStates(Ptr p);
     Ptr referenceStates(Ptr p);
+    Ptr textStep(Ptr p);
+    Ptr endTagStep(Ptr p);
+    Ptr tagStep(Ptr p);
+    Ptr commentStep(Ptr p);
+    Ptr doctypeStep(Ptr p);
+    Ptr referenceStep(Ptr p);
     void endOfFile();
 
     Sink &sink_;

@@ -4,12 +4,20 @@
 // at the end of the piece or where a state needs bytes that have not come yet.
 #pragma once
 
+#if defined(__GNUC__)
+#define TORV_HTML5_INLINE [[gnu::always_inline]] inline
+#else
+#define TORV_HTML5_INLINE inline
+#endif
+
 namespace torv::html5 {
 
 template <class Sink>
 auto Tokenizer<Sink>::machine(Ptr p) -> Ptr {
     while (p != end_ && !stalled_ && !failed_) {
-        if (detail::isTextState(state_)) {
+        if (state_ == State::kData) {
+            p = tagStates(p);
+        } else if (detail::isTextState(state_)) {
             p = textStates(p);
         } else if (state_ <= State::kTagName) {
             p = tagStates(p);
@@ -30,33 +38,69 @@ auto Tokenizer<Sink>::machine(Ptr p) -> Ptr {
     return p;
 }
 
-// Data, RCDATA, RAWTEXT, PLAINTEXT, script data with its escaped states, CDATA sections.
+// Each group of states runs in a loop of its own while the machine stays in the group, so that
+// the common paths through a tag or a run of text need no dispatch beyond the state's case.
 template <class Sink>
 auto Tokenizer<Sink>::textStates(Ptr p) -> Ptr {
+    do {
+        p = textStep(p);
+    } while (p != end_ && !stalled_ && !failed_ && state_ != State::kData &&
+             (detail::isTextState(state_) || state_ == State::kCdataSectionBracket ||
+              state_ == State::kCdataSectionEnd));
+    return p;
+}
+
+template <class Sink>
+auto Tokenizer<Sink>::endTagStates(Ptr p) -> Ptr {
+    do {
+        p = endTagStep(p);
+    } while (p != end_ && !stalled_ && !failed_ && state_ >= State::kRcdataLessThanSign &&
+             state_ <= State::kScriptDataEscapedEndTagName);
+    return p;
+}
+
+template <class Sink>
+auto Tokenizer<Sink>::tagStates(Ptr p) -> Ptr {
+    do {
+        p = tagStep(p);
+    } while (p != end_ && !stalled_ && !failed_ &&
+             (state_ == State::kData || (state_ >= State::kTagOpen && state_ <= State::kTagName) ||
+              (state_ >= State::kBeforeAttributeName && state_ <= State::kSelfClosingStartTag)));
+    return p;
+}
+
+template <class Sink>
+auto Tokenizer<Sink>::commentStates(Ptr p) -> Ptr {
+    do {
+        p = commentStep(p);
+    } while (p != end_ && !stalled_ && !failed_ && state_ >= State::kBogusComment &&
+             state_ <= State::kCommentEndBang);
+    return p;
+}
+
+template <class Sink>
+auto Tokenizer<Sink>::doctypeStates(Ptr p) -> Ptr {
+    do {
+        p = doctypeStep(p);
+    } while (p != end_ && !stalled_ && !failed_ && state_ >= State::kDoctype &&
+             state_ <= State::kBogusDoctype);
+    return p;
+}
+
+template <class Sink>
+auto Tokenizer<Sink>::referenceStates(Ptr p) -> Ptr {
+    do {
+        p = referenceStep(p);
+    } while (p != end_ && !stalled_ && !failed_ && state_ >= State::kCharacterReference);
+    return p;
+}
+
+// Data, RCDATA, RAWTEXT, PLAINTEXT, script data with its escaped states, CDATA sections.
+template <class Sink>
+TORV_HTML5_INLINE auto Tokenizer<Sink>::textStep(Ptr p) -> Ptr {
     using detail::isAsciiAlpha;
     using detail::isWhitespace;
     switch (state_) {
-        case State::kData:
-            for (;;) {
-                p = findStopOrHigh<'<', '&', '\0', '\r'>(p, end_);
-                if (p == end_) {
-                    return p;
-                }
-                if (*p == '<') {
-                    emitRun(p);
-                    lessThanOffset_ = at(p);
-                    state_ = State::kTagOpen;
-                    return p + 1;
-                }
-                if (*p == '&') {
-                    emitRun(p);
-                    return startReference(p, State::kData);
-                }
-                p = textSpecial(p, false);
-                if (stalled_) {
-                    return p;
-                }
-            }
         case State::kRcdata:
             for (;;) {
                 p = findStopOrHigh<'<', '&', '\0', '\r'>(p, end_);
@@ -274,7 +318,7 @@ auto Tokenizer<Sink>::textStates(Ptr p) -> Ptr {
 // After "<" in RCDATA, RAWTEXT and script data: an end tag for the element they belong to, or
 // text. The "<", "</" and the letters after it are held until that is known.
 template <class Sink>
-auto Tokenizer<Sink>::endTagStates(Ptr p) -> Ptr {
+TORV_HTML5_INLINE auto Tokenizer<Sink>::endTagStep(Ptr p) -> Ptr {
     using detail::isAsciiAlpha;
     State text;
     switch (state_) {
@@ -370,242 +414,341 @@ auto Tokenizer<Sink>::endTagStates(Ptr p) -> Ptr {
     return p;
 }
 
-// Tag open through the self-closing start tag state.
+// The data state, and tag open through the self-closing start tag state. The common ways
+// through a tag go from state to state directly rather than through the switch; the switch is
+// where the machine resumes.
 template <class Sink>
-auto Tokenizer<Sink>::tagStates(Ptr p) -> Ptr {
+TORV_HTML5_INLINE auto Tokenizer<Sink>::tagStep(Ptr p) -> Ptr {
     using detail::isAsciiAlpha;
     using detail::isWhitespace;
+// To the state `next` at p, or a stop there at the end of the piece.
+#define TORV_HTML5_GO(next, label)                                                                 \
+    do {                                                                                           \
+        state_ = State::next;                                                                      \
+        if (p == end_) {                                                                           \
+            return p;                                                                              \
+        }                                                                                          \
+        goto label;                                                                                \
+    } while (0)
+// After a tag, the data state goes on unless the consumer switched to another one.
+#define TORV_HTML5_AFTER_TAG(after)                                                                \
+    do {                                                                                           \
+        p = emitTag(after);                                                                        \
+        if (state_ != State::kData || p == end_ || failed_) {                                      \
+            return p;                                                                              \
+        }                                                                                          \
+        goto data;                                                                                 \
+    } while (0)
     switch (state_) {
+        case State::kData:
+            goto data;
         case State::kTagOpen:
-            if (isAsciiAlpha(*p)) {
-                beginTag(false);
-                state_ = State::kTagName;
-                return p;
-            }
-            if (*p == '!') {
-                state_ = State::kMarkupDeclarationOpen;
-                return p + 1;
-            }
-            if (*p == '/') {
-                state_ = State::kEndTagOpen;
-                return p + 1;
-            }
-            if (*p == '?') {
-                tokenStart_ = lessThanOffset_;
-                arena_.clear();
-                beginField(p);
-                state_ = State::kBogusComment;
-                return p;
-            }
-            emitLiteral(kLessThan, 1, lessThanOffset_, at(p));
-            runBegin_ = p;
-            state_ = State::kData;
-            return p;
+            goto tagOpen;
         case State::kEndTagOpen:
-            if (isAsciiAlpha(*p)) {
-                beginTag(true);
-                state_ = State::kTagName;
-                return p;
-            }
-            if (*p == '>') {
-                state_ = State::kData;
-                runBegin_ = p + 1;
-                return p + 1;
-            }
-            tokenStart_ = lessThanOffset_;
-            arena_.clear();
-            beginField(p);
-            state_ = State::kBogusComment;
-            return p;
+            goto endTagOpen;
         case State::kTagName:
-            for (;;) {
-                Ptr name = p;
-                while (name<end_ && * name> 0x20 && *name < 0x80 && *name != '/' && *name != '>') {
-                    ++name;
-                }
-                appendLowered(p, name);
-                p = name;
-                if (p == end_) {
-                    return p;
-                }
-                const uint8_t byte = *p;
-                if (isWhitespace(byte) || byte == '/' || byte == '>') {
-                    tagNameLength_ = arena_.size();
-                    if (byte == '>') {
-                        return emitTag(p + 1);
-                    }
-                    state_ =
-                        byte == '/' ? State::kSelfClosingStartTag : State::kBeforeAttributeName;
-                    return p + 1;
-                }
-                p = appendCharacter(arena_, p, true);
-                if (stalled_) {
-                    return p;
-                }
-            }
+            goto tagName;
         case State::kBeforeAttributeName:
-            while (isWhitespace(*p)) {
-                if (++p == end_) {
-                    return p;
-                }
-            }
-            if (*p == '/' || *p == '>') {
-                state_ = State::kAfterAttributeName;
-                return p;
-            }
-            startAttribute(p);
-            state_ = State::kAttributeName;
-            if (*p == '=') {
-                append(arena_, p, 1);
-                return p + 1;
-            }
-            return p;
+            goto beforeAttributeName;
         case State::kAttributeName:
-            for (;;) {
-                Ptr name = p;
-                while (name<end_ && * name> 0x20 && *name < 0x80 && *name != '/' && *name != '>' &&
-                       *name != '=') {
-                    ++name;
-                }
-                appendLowered(p, name);
-                p = name;
-                if (p == end_) {
-                    return p;
-                }
-                const uint8_t byte = *p;
-                if (isWhitespace(byte) || byte == '/' || byte == '>') {
-                    finishAttributeName(p);
-                    state_ = State::kAfterAttributeName;
-                    return p;
-                }
-                if (byte == '=') {
-                    finishAttributeName(p);
-                    state_ = State::kBeforeAttributeValue;
-                    return p + 1;
-                }
-                p = appendCharacter(arena_, p, true);
-                if (stalled_) {
-                    return p;
-                }
-            }
+            goto attributeName;
         case State::kAfterAttributeName:
-            while (isWhitespace(*p)) {
-                if (++p == end_) {
-                    return p;
-                }
-            }
-            if (*p == '/') {
-                state_ = State::kSelfClosingStartTag;
-                return p + 1;
-            }
-            if (*p == '=') {
-                state_ = State::kBeforeAttributeValue;
-                return p + 1;
-            }
-            if (*p == '>') {
-                return emitTag(p + 1);
-            }
-            startAttribute(p);
-            state_ = State::kAttributeName;
-            return p;
+            goto afterAttributeName;
         case State::kBeforeAttributeValue:
-            while (isWhitespace(*p)) {
-                if (++p == end_) {
-                    return p;
-                }
-            }
-            if (*p == '"' || *p == '\'') {
-                state_ = *p == '"' ? State::kAttributeValueDoubleQuoted
-                                   : State::kAttributeValueSingleQuoted;
-                beginField(p + 1);
-                return p + 1;
-            }
-            if (*p == '>') {
-                return emitTag(p + 1);
-            }
-            beginField(p);
-            state_ = State::kAttributeValueUnquoted;
-            return p;
+            goto beforeAttributeValue;
         case State::kAttributeValueDoubleQuoted:
+            goto doubleQuoted;
         case State::kAttributeValueSingleQuoted:
-            for (;;) {
-                p = state_ == State::kAttributeValueDoubleQuoted
-                        ? findStopOrHigh<'"', '&', '\0', '\r'>(p, end_)
-                        : findStopOrHigh<'\'', '&', '\0', '\r'>(p, end_);
-                if (p == end_) {
-                    return p;
-                }
-                if (*p == '"' || *p == '\'') {
-                    finishValue(p, p + 1);
-                    state_ = State::kAfterAttributeValueQuoted;
-                    return p + 1;
-                }
-                if (*p == '&') {
-                    breakField(p);
-                    return startReference(p, state_);
-                }
-                p = fieldSpecial(p);
-                if (stalled_) {
-                    return p;
-                }
-            }
+            goto singleQuoted;
         case State::kAttributeValueUnquoted:
-            for (;;) {
-                p = findStopOrHigh<'\t', '\n', '\f', '\r', ' ', '&', '>', '\0'>(p, end_);
-                if (p == end_) {
-                    return p;
-                }
-                const uint8_t byte = *p;
-                if (isWhitespace(byte)) {
-                    finishValue(p, p);
-                    state_ = State::kBeforeAttributeName;
-                    return p + 1;
-                }
-                if (byte == '>') {
-                    finishValue(p, p);
-                    return emitTag(p + 1);
-                }
-                if (byte == '&') {
-                    breakField(p);
-                    return startReference(p, state_);
-                }
-                p = fieldSpecial(p);
-                if (stalled_) {
-                    return p;
-                }
-            }
+            goto unquoted;
         case State::kAfterAttributeValueQuoted:
-            if (isWhitespace(*p)) {
-                state_ = State::kBeforeAttributeName;
-                return p + 1;
-            }
-            if (*p == '/') {
-                state_ = State::kSelfClosingStartTag;
-                return p + 1;
-            }
-            if (*p == '>') {
-                return emitTag(p + 1);
-            }
-            state_ = State::kBeforeAttributeName;
-            return p;
+            goto afterValueQuoted;
         case State::kSelfClosingStartTag:
-            if (*p == '>') {
-                selfClosing_ = true;
-                return emitTag(p + 1);
-            }
-            state_ = State::kBeforeAttributeName;
-            return p;
+            goto selfClosing;
         default:
-            break;
+            return p;
     }
+data:
+    for (;;) {
+        p = findStopOrHigh<'<', '&', '\0', '\r'>(p, end_);
+        if (p == end_) {
+            return p;
+        }
+        if (*p == '<') {
+            emitRun(p);
+            lessThanOffset_ = at(p);
+            ++p;
+            TORV_HTML5_GO(kTagOpen, tagOpen);
+        }
+        if (*p == '&') {
+            emitRun(p);
+            return startReference(p, State::kData);
+        }
+        p = textSpecial(p, false);
+        if (stalled_) {
+            return p;
+        }
+    }
+tagOpen:
+    if (isAsciiAlpha(*p)) {
+        beginTag(false);
+        state_ = State::kTagName;
+        goto tagName;
+    }
+    if (*p == '!') {
+        state_ = State::kMarkupDeclarationOpen;
+        return p + 1;
+    }
+    if (*p == '/') {
+        ++p;
+        TORV_HTML5_GO(kEndTagOpen, endTagOpen);
+    }
+    if (*p == '?') {
+        tokenStart_ = lessThanOffset_;
+        arena_.clear();
+        beginField(p);
+        state_ = State::kBogusComment;
+        return p;
+    }
+    emitLiteral(kLessThan, 1, lessThanOffset_, at(p));
+    runBegin_ = p;
+    state_ = State::kData;
+    goto data;
+endTagOpen:
+    if (isAsciiAlpha(*p)) {
+        beginTag(true);
+        state_ = State::kTagName;
+        goto tagName;
+    }
+    if (*p == '>') {
+        ++p;
+        runBegin_ = p;
+        TORV_HTML5_GO(kData, data);
+    }
+    tokenStart_ = lessThanOffset_;
+    arena_.clear();
+    beginField(p);
+    state_ = State::kBogusComment;
     return p;
+tagName:
+    for (;;) {
+        Ptr name = p;
+        while (name<end_ && * name> 0x20 && *name < 0x80 && *name != '/' && *name != '>') {
+            ++name;
+        }
+        appendLowered(p, name);
+        p = name;
+        if (p == end_) {
+            return p;
+        }
+        const uint8_t byte = *p;
+        if (isWhitespace(byte) || byte == '/' || byte == '>') {
+            tagNameLength_ = arena_.size();
+            ++p;
+            if (byte == '>') {
+                TORV_HTML5_AFTER_TAG(p);
+            }
+            if (byte == '/') {
+                TORV_HTML5_GO(kSelfClosingStartTag, selfClosing);
+            }
+            TORV_HTML5_GO(kBeforeAttributeName, beforeAttributeName);
+        }
+        p = appendCharacter(arena_, p, true);
+        if (stalled_) {
+            return p;
+        }
+    }
+beforeAttributeName:
+    while (isWhitespace(*p)) {
+        if (++p == end_) {
+            return p;
+        }
+    }
+    if (*p == '/') {
+        ++p;
+        TORV_HTML5_GO(kSelfClosingStartTag, selfClosing);
+    }
+    if (*p == '>') {
+        TORV_HTML5_AFTER_TAG(p + 1);
+    }
+    if (!startAttribute(p)) {
+        return p;
+    }
+    state_ = State::kAttributeName;
+    if (*p == '=') {
+        append(arena_, p, 1);
+        if (++p == end_) {
+            return p;
+        }
+    }
+attributeName:
+    for (;;) {
+        Ptr name = p;
+        while (name<end_ && * name> 0x20 && *name < 0x80 && *name != '/' && *name != '>' &&
+               *name != '=') {
+            ++name;
+        }
+        appendLowered(p, name);
+        p = name;
+        if (p == end_) {
+            return p;
+        }
+        const uint8_t byte = *p;
+        if (byte == '=') {
+            finishAttributeName(p);
+            ++p;
+            TORV_HTML5_GO(kBeforeAttributeValue, beforeAttributeValue);
+        }
+        if (isWhitespace(byte) || byte == '/' || byte == '>') {
+            finishAttributeName(p);
+            state_ = State::kAfterAttributeName;
+            goto afterAttributeName;
+        }
+        p = appendCharacter(arena_, p, true);
+        if (stalled_) {
+            return p;
+        }
+    }
+afterAttributeName:
+    while (isWhitespace(*p)) {
+        if (++p == end_) {
+            return p;
+        }
+    }
+    if (*p == '/') {
+        ++p;
+        TORV_HTML5_GO(kSelfClosingStartTag, selfClosing);
+    }
+    if (*p == '=') {
+        ++p;
+        TORV_HTML5_GO(kBeforeAttributeValue, beforeAttributeValue);
+    }
+    if (*p == '>') {
+        TORV_HTML5_AFTER_TAG(p + 1);
+    }
+    if (!startAttribute(p)) {
+        return p;
+    }
+    state_ = State::kAttributeName;
+    goto attributeName;
+beforeAttributeValue:
+    while (isWhitespace(*p)) {
+        if (++p == end_) {
+            return p;
+        }
+    }
+    if (*p == '"') {
+        ++p;
+        beginField(p);
+        TORV_HTML5_GO(kAttributeValueDoubleQuoted, doubleQuoted);
+    }
+    if (*p == '\'') {
+        ++p;
+        beginField(p);
+        TORV_HTML5_GO(kAttributeValueSingleQuoted, singleQuoted);
+    }
+    if (*p == '>') {
+        TORV_HTML5_AFTER_TAG(p + 1);
+    }
+    beginField(p);
+    state_ = State::kAttributeValueUnquoted;
+    goto unquoted;
+doubleQuoted:
+    for (;;) {
+        p = findStopOrHigh<'"', '&', '\0', '\r'>(p, end_);
+        if (p == end_) {
+            return p;
+        }
+        if (*p == '"') {
+            finishValue(p, p + 1);
+            ++p;
+            TORV_HTML5_GO(kAfterAttributeValueQuoted, afterValueQuoted);
+        }
+        if (*p == '&') {
+            breakField(p);
+            return startReference(p, State::kAttributeValueDoubleQuoted);
+        }
+        p = fieldSpecial(p);
+        if (stalled_) {
+            return p;
+        }
+    }
+singleQuoted:
+    for (;;) {
+        p = findStopOrHigh<'\'', '&', '\0', '\r'>(p, end_);
+        if (p == end_) {
+            return p;
+        }
+        if (*p == '\'') {
+            finishValue(p, p + 1);
+            ++p;
+            TORV_HTML5_GO(kAfterAttributeValueQuoted, afterValueQuoted);
+        }
+        if (*p == '&') {
+            breakField(p);
+            return startReference(p, State::kAttributeValueSingleQuoted);
+        }
+        p = fieldSpecial(p);
+        if (stalled_) {
+            return p;
+        }
+    }
+unquoted:
+    for (;;) {
+        p = findStopOrHigh<'\t', '\n', '\f', '\r', ' ', '&', '>', '\0'>(p, end_);
+        if (p == end_) {
+            return p;
+        }
+        const uint8_t byte = *p;
+        if (isWhitespace(byte)) {
+            finishValue(p, p);
+            ++p;
+            TORV_HTML5_GO(kBeforeAttributeName, beforeAttributeName);
+        }
+        if (byte == '>') {
+            finishValue(p, p);
+            TORV_HTML5_AFTER_TAG(p + 1);
+        }
+        if (byte == '&') {
+            breakField(p);
+            return startReference(p, State::kAttributeValueUnquoted);
+        }
+        p = fieldSpecial(p);
+        if (stalled_) {
+            return p;
+        }
+    }
+afterValueQuoted:
+    if (isWhitespace(*p)) {
+        ++p;
+        TORV_HTML5_GO(kBeforeAttributeName, beforeAttributeName);
+    }
+    if (*p == '/') {
+        ++p;
+        TORV_HTML5_GO(kSelfClosingStartTag, selfClosing);
+    }
+    if (*p == '>') {
+        TORV_HTML5_AFTER_TAG(p + 1);
+    }
+    state_ = State::kBeforeAttributeName;
+    goto beforeAttributeName;
+selfClosing:
+    if (*p == '>') {
+        selfClosing_ = true;
+        TORV_HTML5_AFTER_TAG(p + 1);
+    }
+    state_ = State::kBeforeAttributeName;
+    goto beforeAttributeName;
+#undef TORV_HTML5_GO
+#undef TORV_HTML5_AFTER_TAG
 }
 
 // Bogus comments, the markup declaration open state and the comment states. The comment's data
 // is read as a field that also takes the dashes (and "--!") that may end it; the states that
 // hold such characters say how many, and the end of the comment leaves them off.
 template <class Sink>
-auto Tokenizer<Sink>::commentStates(Ptr p) -> Ptr {
+TORV_HTML5_INLINE auto Tokenizer<Sink>::commentStep(Ptr p) -> Ptr {
     switch (state_) {
         case State::kBogusComment:
             for (;;) {
@@ -770,7 +913,7 @@ auto Tokenizer<Sink>::commentStates(Ptr p) -> Ptr {
 
 // DOCTYPE through bogus DOCTYPE.
 template <class Sink>
-auto Tokenizer<Sink>::doctypeStates(Ptr p) -> Ptr {
+TORV_HTML5_INLINE auto Tokenizer<Sink>::doctypeStep(Ptr p) -> Ptr {
     using detail::isWhitespace;
     // A quoted identifier starts; the quote is at p.
     const auto openIdentifier = [this](Ptr at, bool system) {
@@ -961,7 +1104,7 @@ auto Tokenizer<Sink>::doctypeStates(Ptr p) -> Ptr {
 // The character reference states. The bytes of the reference gather in reference_, so that a
 // reference cut by the end of a piece is decided as one.
 template <class Sink>
-auto Tokenizer<Sink>::referenceStates(Ptr p) -> Ptr {
+TORV_HTML5_INLINE auto Tokenizer<Sink>::referenceStep(Ptr p) -> Ptr {
     using detail::isAsciiAlphanumeric;
     switch (state_) {
         case State::kCharacterReference:

@@ -39,6 +39,16 @@ inline std::string quoted(std::string_view text) {
     return out + "\"";
 }
 
+// Feeds a copy of the piece and then overwrites the copy, so that a token that still points into
+// a piece after feed() returned shows as wrong text rather than reading the caller's bytes.
+template <typename Tokenizer>
+bool feedCopy(Tokenizer &tokenizer, const char *bytes, size_t length) {
+    std::string piece(bytes, length);
+    const bool fed = tokenizer.feed(piece.data(), piece.size());
+    piece.assign(piece.size(), '~');
+    return fed;
+}
+
 struct TokenRecorder {
     std::vector<std::string> tokens;
     std::string text; // the characters not yet written as a token

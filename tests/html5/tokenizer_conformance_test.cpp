@@ -60,10 +60,10 @@ std::vector<std::string> tokenize(const std::string &input, const InitialState &
     }
     size_t from = 0;
     for (size_t cut : cuts) {
-        tokenizer.feed(input.data() + from, cut - from);
+        torv_test::feedCopy(tokenizer, input.data() + from, cut - from);
         from = cut;
     }
-    tokenizer.feed(input.data() + from, input.size() - from);
+    torv_test::feedCopy(tokenizer, input.data() + from, input.size() - from);
     tokenizer.finish();
     if (!recorder.spanErrors.empty()) {
         problem = recorder.spanErrors.front();

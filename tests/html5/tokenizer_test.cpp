@@ -68,7 +68,8 @@ std::vector<std::string> tokensOf(const std::string &input, size_t pieceSize = 0
     recorder.tokenizer = &tokenizer;
     const size_t step = pieceSize == 0 ? input.size() + 1 : pieceSize;
     for (size_t at = 0; at < input.size(); at += step) {
-        EXPECT_TRUE(tokenizer.feed(input.data() + at, std::min(step, input.size() - at)));
+        EXPECT_TRUE(
+            torv_test::feedCopy(tokenizer, input.data() + at, std::min(step, input.size() - at)));
     }
     EXPECT_TRUE(tokenizer.finish());
     EXPECT_EQ(recorder.spanErrors, std::vector<std::string>{});
@@ -163,6 +164,24 @@ TEST(Html5Tokenizer, KeepsTheFirstOfRepeatedAttributesHoweverManyThereAre) {
         const std::string tag = torv_test::TokenRecorder::tagLine("StartTag", "p", expected, false);
         EXPECT_EQ(tokensOf(input), std::vector<std::string>{tag}) << count;
         EXPECT_EQ(tokensOf(input, 7), std::vector<std::string>{tag}) << count;
+    }
+}
+
+TEST(Html5Tokenizer, KeepsAValueReadWhileTheTagGoesOnPastThePiece) {
+    // The first piece ends in the attribute's name, the second after its value.
+    const std::string input = "<a bc=\"V\" d=\"e\">";
+    const std::vector<std::string> expected = {
+        torv_test::TokenRecorder::tagLine("StartTag", "a", {{"bc", "V"}, {"d", "e"}}, false)};
+    for (size_t first = 1; first < input.size(); ++first) {
+        for (size_t second = first + 1; second < input.size(); ++second) {
+            torv_test::TokenRecorder recorder;
+            torv::html5::Tokenizer<torv_test::TokenRecorder> tokenizer(recorder);
+            torv_test::feedCopy(tokenizer, input.data(), first);
+            torv_test::feedCopy(tokenizer, input.data() + first, second - first);
+            torv_test::feedCopy(tokenizer, input.data() + second, input.size() - second);
+            tokenizer.finish();
+            EXPECT_EQ(recorder.tokens, expected) << first << " " << second;
+        }
     }
 }
 
