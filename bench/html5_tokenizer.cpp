@@ -95,6 +95,11 @@ std::vector<std::pair<std::string, std::string>> hostileInputs(size_t megabytes)
                         "<script><!--<script>" + repeated("</scrip <!-- -->", size));
     inputs.emplace_back(named("references"), repeated("&amp;&notin&#x41;&bogus; ", size));
     inputs.emplace_back(named("unclosed-tags"), repeated("<a <b c=\"<", size));
+    // Not hostile, but every character checked as UTF-8 of more than one byte.
+    inputs.emplace_back(named("utf8-text"),
+                        repeated("<p>\u8fd9\u662f\u4e00\u6bb5\u5f88\u957f\u7684\u4e2d\u6587"
+                                 "\u6587\u5b57\uff0c\u00e9\u00e8 \U0001F600.</p>\n",
+                                 size));
     return inputs;
 }
 
