@@ -293,6 +293,32 @@ class Tokenizer {
         return p + sequence.length;
     }
 
+    // The bytes of a tag or attribute name from p on, ASCII letters lowercased, onto the arena, up
+    // to the first byte that ends the name or needs a closer look (a blank, "/", ">", "=" in an
+    // attribute's name, a control or non-ASCII byte); returns where it stopped.
+    template <bool AttributeName>
+    Ptr copyName(Ptr p) {
+        for (;;) {
+            const size_t room = end_ - p < 64 ? static_cast<size_t>(end_ - p) : 64;
+            char *out = arena_.reserveMore(room);
+            if (out == nullptr) {
+                failed_ = true;
+                return p;
+            }
+            size_t count = 0;
+            while (count < room && detail::kNameBytes[p[count]] != 0 &&
+                   (!AttributeName || p[count] != '=')) {
+                out[count] = static_cast<char>(detail::toAsciiLower(p[count]));
+                ++count;
+            }
+            arena_.commit(count);
+            p += count;
+            if (count < room || p == end_) {
+                return p;
+            }
+        }
+    }
+
     // The bytes [from, to) of a name, ASCII letters lowercased, onto the arena.
     void appendLowered(Ptr from, Ptr to) {
         const auto count = static_cast<size_t>(to - from);

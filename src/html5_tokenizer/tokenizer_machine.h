@@ -533,12 +533,7 @@ endTagOpen:
     return p;
 tagName:
     for (;;) {
-        Ptr name = p;
-        while (name<end_ && * name> 0x20 && *name < 0x80 && *name != '/' && *name != '>') {
-            ++name;
-        }
-        appendLowered(p, name);
-        p = name;
+        p = copyName<false>(p);
         if (p == end_) {
             return p;
         }
@@ -584,13 +579,7 @@ beforeAttributeName:
     }
 attributeName:
     for (;;) {
-        Ptr name = p;
-        while (name<end_ && * name> 0x20 && *name < 0x80 && *name != '/' && *name != '>' &&
-               *name != '=') {
-            ++name;
-        }
-        appendLowered(p, name);
-        p = name;
+        p = copyName<true>(p);
         if (p == end_) {
             return p;
         }

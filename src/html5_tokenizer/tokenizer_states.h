@@ -136,4 +136,19 @@ constexpr bool isWhitespace(uint8_t byte) {
     return byte == ' ' || byte == '\n' || byte == '\t' || byte == '\f' || byte == '\r';
 }
 
+// The bytes a tag or attribute name takes as they are (but for the case of letters): printable
+// ASCII other than "/" and ">".
+struct NameByteTable {
+    uint8_t bytes[256];
+};
+constexpr NameByteTable nameByteTable() {
+    NameByteTable table{};
+    for (unsigned byte = 0x21; byte < 0x7f; ++byte) {
+        table.bytes[byte] = byte != '/' && byte != '>' ? 1 : 0;
+    }
+    return table;
+}
+inline constexpr NameByteTable kNameByteTable = nameByteTable();
+inline constexpr const uint8_t *kNameBytes = kNameByteTable.bytes;
+
 } // namespace torv::html5::detail
