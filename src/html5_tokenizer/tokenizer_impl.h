@@ -617,6 +617,80 @@ class Tokenizer {
         return p;
     }
 
+    // A reference at p ("&") that lies wholly in the piece, decided at once: the replacement goes
+    // into the text or the attribute value, and what stays text stays part of the run or the
+    // value as it is. Returns where reading goes on, or null when the piece ends first and the
+    // character reference states must gather the reference.
+    template <bool InAttribute>
+    Ptr quickReference(Ptr p) {
+        Ptr at = p + 1;
+        if (at == end_) {
+            return nullptr;
+        }
+        if (detail::isAsciiAlphanumeric(*at)) {
+            Ptr run = at;
+            while (run != end_ && detail::isAsciiAlphanumeric(*run) &&
+                   static_cast<size_t>(run - at) < kLongestReferenceRun) {
+                ++run;
+            }
+            if (run == end_) {
+                return nullptr;
+            }
+            const NamedReferenceMatch match =
+                matchNamedReference(reinterpret_cast<const char *>(at),
+                                    static_cast<size_t>(run - at), *run, InAttribute);
+            if (match.replacement == nullptr) {
+                return p + 1;
+            }
+            Ptr after = at + match.runUsed + (match.takesSemicolon ? 1 : 0);
+            replaceReference<InAttribute>(p, after, match.replacement, match.replacementLength);
+            return after;
+        }
+        if (*at != '#') {
+            return p + 1;
+        }
+        ++at;
+        const bool hex = at != end_ && (*at | 0x20) == 'x';
+        at += hex ? 1 : 0;
+        Ptr digits = at;
+        uint32_t value = 0;
+        for (; at != end_; ++at) {
+            const uint8_t byte = *at;
+            uint32_t digit;
+            if (detail::isAsciiDigit(byte)) {
+                digit = byte - '0';
+            } else if (hex && detail::isAsciiHexDigit(byte)) {
+                digit = (byte | 0x20) - 'a' + 10;
+            } else {
+                break;
+            }
+            value = value * (hex ? 16 : 10) + digit;
+            value = value > 0x10ffff ? 0x110000 : value;
+        }
+        if (at == end_) {
+            return nullptr;
+        }
+        if (at == digits) {
+            return p + 1;
+        }
+        at += *at == ';' ? 1 : 0;
+        char bytes[4];
+        const size_t length = numericReferenceCharacter(value, bytes);
+        replaceReference<InAttribute>(p, at, bytes, length);
+        return at;
+    }
+
+    template <bool InAttribute>
+    void replaceReference(Ptr p, Ptr after, const char *bytes, size_t length) {
+        if constexpr (InAttribute) {
+            replaceInField(p, bytes, length, after);
+        } else {
+            emitRun(p);
+            emitLiteral(bytes, length, at(p), at(after));
+            runBegin_ = after;
+        }
+    }
+
     Ptr keepReferenceAsText(Ptr p) {
         return finishReference(p, nullptr, 0, reference_, referenceLength_, referenceStart_);
     }

@@ -114,6 +114,10 @@ TORV_HTML5_INLINE auto Tokenizer<Sink>::textStep(Ptr p) -> Ptr {
                     return p + 1;
                 }
                 if (*p == '&') {
+                    if (Ptr next = quickReference<false>(p)) {
+                        p = next;
+                        continue;
+                    }
                     emitRun(p);
                     return startReference(p, State::kRcdata);
                 }
@@ -482,6 +486,10 @@ data:
             TORV_HTML5_GO(kTagOpen, tagOpen);
         }
         if (*p == '&') {
+            if (Ptr next = quickReference<false>(p)) {
+                p = next;
+                continue;
+            }
             emitRun(p);
             return startReference(p, State::kData);
         }
@@ -655,6 +663,10 @@ doubleQuoted:
             TORV_HTML5_GO(kAfterAttributeValueQuoted, afterValueQuoted);
         }
         if (*p == '&') {
+            if (Ptr next = quickReference<true>(p)) {
+                p = next;
+                continue;
+            }
             breakField(p);
             return startReference(p, State::kAttributeValueDoubleQuoted);
         }
@@ -675,6 +687,10 @@ singleQuoted:
             TORV_HTML5_GO(kAfterAttributeValueQuoted, afterValueQuoted);
         }
         if (*p == '&') {
+            if (Ptr next = quickReference<true>(p)) {
+                p = next;
+                continue;
+            }
             breakField(p);
             return startReference(p, State::kAttributeValueSingleQuoted);
         }
@@ -700,6 +716,10 @@ unquoted:
             TORV_HTML5_AFTER_TAG(p + 1);
         }
         if (byte == '&') {
+            if (Ptr next = quickReference<true>(p)) {
+                p = next;
+                continue;
+            }
             breakField(p);
             return startReference(p, State::kAttributeValueUnquoted);
         }
