@@ -172,6 +172,7 @@ TEST(Html5TokenizerConformance, PassesTheSuiteButTheListedRuns) {
 
     size_t passed = 0;
     size_t failed = 0;
+    size_t failedListed = 0;
     for (const auto &path : files) {
         std::ifstream stream(path, std::ios::binary);
         std::stringstream contents;
@@ -238,6 +239,7 @@ TEST(Html5TokenizerConformance, PassesTheSuiteButTheListedRuns) {
                     EXPECT_FALSE(listed) << run << " passes now: take it off known_failures.txt";
                 } else {
                     ++failed;
+                    failedListed += listed ? 1 : 0;
                     EXPECT_TRUE(listed) << run << " (" << test.find("description")->string
                                         << ") fails, " << mismatch;
                 }
@@ -245,6 +247,7 @@ TEST(Html5TokenizerConformance, PassesTheSuiteButTheListedRuns) {
         }
     }
     std::printf("tokenizer: %zu passed, %zu failed\n", passed, failed);
+    std::printf("(%zu of the failed runs are listed in known_failures.txt)\n", failedListed);
 }
 
 } // namespace
