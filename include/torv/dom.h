@@ -125,6 +125,11 @@ TORV_API void domNodeAppendChild(DomNodeRecord *parent, DomNodeRecord *child);
 /* newSibling goes to the end of node's list: its parent's children, or its
  * parentless chain. */
 TORV_API void domNodeAppendSibling(DomNodeRecord *node, DomNodeRecord *newSibling);
+/* newChild goes into parent's children just before reference; a null reference
+ * makes it the last child. Nothing when reference is not among parent's
+ * children. */
+TORV_API void domNodeInsertBefore(DomNodeRecord *parent, DomNodeRecord *newChild,
+                                  DomNodeRecord *reference);
 /* Unlinks node from parent's children (nothing if not among them), or with a
  * null parent from its parentless chain (or from its parent, if it has one).
  * The node keeps its subtree and is the caller's to link again or destroy. */
