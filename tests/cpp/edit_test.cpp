@@ -9,6 +9,7 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <iterator>
+#include <memory>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -427,11 +428,11 @@ TEST(CppEdit, InsertedNodesAreReleasedWithTheTreeTheyJoined) {
                         std::to_string(static_cast<int>(targetOrigin)) + ", source " +
                         (sourceOrigin ? std::to_string(static_cast<int>(*sourceOrigin)) : "fresh") +
                         ", ending " + std::to_string(ending));
-                    std::optional<TreeOwner> target(std::in_place, targetOrigin, true);
-                    std::optional<TreeOwner> source;
+                    auto target = std::make_unique<TreeOwner>(targetOrigin, true);
+                    std::unique_ptr<TreeOwner> source;
                     OwnedNode node;
                     if (sourceOrigin) {
-                        source.emplace(*sourceOrigin, false);
+                        source = std::make_unique<TreeOwner>(*sourceOrigin, false);
                         node = source->root().find("n").remove();
                     } else {
                         node = torv::createElement("n", Mode::xml);
