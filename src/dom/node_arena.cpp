@@ -130,8 +130,8 @@ void releaseWhole(NodeArena *arena, bool keepNewestSlab) {
 }
 
 // Some node may have left the document, or joined it: the tree goes node by node, and each slab
-// once the last of its records has gone. Long strings belong to their nodes. A document linked
-// into another tree by hand is cut out of it first, as domNodeDestroy does.
+// once the last of its records has gone. Long strings belong to their nodes. A document that was
+// linked into another tree is cut out of it first, as domNodeDestroy does.
 void releaseNodeByNode(NodeArena *arena, DomNodeRecord *document) {
     letGoOfSlab(arena);
     domNodeDestroy(document);
