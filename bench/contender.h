@@ -12,6 +12,8 @@ enum class Task {
     Events, // parse, every event going to handlers that do nothing
     Tree,   // one tree's lifetime: parse and build it, then destroy it
     Write,  // write a finished tree to a new in-memory string, then release the string
+    // torv's XML tree with TORV_XML_IGNORE_EMPTY_TEXT, held to the peers' trees
+    TreeWithoutEmptyTexts,
 };
 
 struct Contender {

@@ -17,7 +17,8 @@ bool tryOnce(const Contender &contender, const Input &input, bool measurable, Re
     switch (contender.task) {
         case Task::Events:
             return contender.parseEvents(input);
-        case Task::Tree: {
+        case Task::Tree:
+        case Task::TreeWithoutEmptyTexts: {
             size_t before = heapInUse();
             void *tree = contender.buildTree(input);
             size_t after = heapInUse();
@@ -27,7 +28,9 @@ bool tryOnce(const Contender &contender, const Input &input, bool measurable, Re
             contender.destroyTree(tree);
             if (measurable) {
                 double held = after > before ? static_cast<double>(after - before) : 0;
-                results.set({input.name, Row::Heap, contender.library},
+                const Row heap =
+                    contender.task == Task::Tree ? Row::Heap : Row::HeapWithoutEmptyTexts;
+                results.set({input.name, heap, contender.library},
                             held / static_cast<double>(input.bytes.size()));
             }
             return true;
@@ -53,6 +56,7 @@ void measure(benchmark::State &state, const Contender &contender, const Input &i
             }
             break;
         case Task::Tree:
+        case Task::TreeWithoutEmptyTexts:
             for (auto _ : state) {
                 void *tree = contender.buildTree(input);
                 benchmark::DoNotOptimize(tree);
@@ -78,6 +82,8 @@ const char *taskName(Task task) {
             return "events";
         case Task::Tree:
             return "tree";
+        case Task::TreeWithoutEmptyTexts:
+            return "tree-no-empty-texts";
         case Task::Write:
             return "write";
     }

@@ -13,12 +13,28 @@ const char *rowLabel(Row row, InputKind kind) {
             return "events";
         case Row::Tree:
             return kind == InputKind::Html ? "HTML tree" : "XML tree";
+        case Row::TreeWithoutEmptyTexts:
+            return "XML tree, no empty texts";
         case Row::Write:
             return "tree to string";
         case Row::Heap:
             return "tree heap B/B";
+        case Row::HeapWithoutEmptyTexts:
+            return "tree heap B/B, no empty texts";
     }
     return "?";
+}
+
+// The peers build one kind of XML tree: torv's without empty texts is held to it too.
+Row peerRowOf(Row row) {
+    switch (row) {
+        case Row::TreeWithoutEmptyTexts:
+            return Row::Tree;
+        case Row::HeapWithoutEmptyTexts:
+            return Row::Heap;
+        default:
+            return row;
+    }
 }
 
 // torv_bench's targets.
@@ -29,6 +45,10 @@ constexpr Target kTargets[] = {
      false},
     {"XML tree", Row::Tree, InputKind::Xml, "pugixml", Bound::AtLeast, 1, Scope::Documents, false},
     {"XML tree", Row::Tree, InputKind::Xml, "RapidXML", Bound::AtLeast, 1, Scope::Documents, false},
+    {"XML tree, no empty texts", Row::TreeWithoutEmptyTexts, InputKind::Xml, "pugixml",
+     Bound::AtLeast, 1.25, Scope::Documents, false},
+    {"XML tree, no empty texts", Row::TreeWithoutEmptyTexts, InputKind::Xml, "RapidXML",
+     Bound::AtLeast, 1.25, Scope::Documents, false},
     {"XML tree", Row::Tree, InputKind::Xml, "tinyxml2", Bound::AtLeast, 2, Scope::Files, false},
     {"XML tree", Row::Tree, InputKind::Xml, "libxml2", Bound::AtLeast, 5, Scope::Files, false},
     {"HTML tree", Row::Tree, InputKind::Html, "libxml2", Bound::AtLeast, 12, Scope::Files, false},
@@ -37,8 +57,10 @@ constexpr Target kTargets[] = {
      false},
     {"tree to string, HTML", Row::Write, InputKind::Html, "libxml2", Bound::AtLeast, 5,
      Scope::Files, false},
-    {"tree heap per input byte, XML (aim)", Row::Heap, InputKind::Xml, "pugixml", Bound::AtMost,
-     1.25, Scope::Documents, true},
+    {"tree heap per input byte, XML", Row::Heap, InputKind::Xml, "pugixml", Bound::AtMost, 1.25,
+     Scope::Documents, false},
+    {"tree heap per input byte, XML, no empty texts", Row::HeapWithoutEmptyTexts, InputKind::Xml,
+     "pugixml", Bound::AtMost, 1.25, Scope::Documents, false},
     {"tree heap per input byte, XML", Row::Heap, InputKind::Xml, "libxml2", Bound::Below, 1,
      Scope::Documents, false},
     {"tree heap per input byte, HTML", Row::Heap, InputKind::Html, "libxml2", Bound::Below, 1,
@@ -101,6 +123,8 @@ Row rowOf(Task task) {
             return Row::Tree;
         case Task::Write:
             return Row::Write;
+        case Task::TreeWithoutEmptyTexts:
+            return Row::TreeWithoutEmptyTexts;
     }
     return Row::Events;
 }
@@ -122,13 +146,15 @@ void Results::printTable(FILE *out, const std::vector<Input> &inputs,
     }
     std::fprintf(out, "\n");
     for (const Input &input : inputs) {
-        for (Row row : {Row::Events, Row::Tree, Row::Write, Row::Heap}) {
+        for (Row row : {Row::Events, Row::Tree, Row::TreeWithoutEmptyTexts, Row::Write, Row::Heap,
+                        Row::HeapWithoutEmptyTexts}) {
             const Cell *torv = find({input.name, row, "torv"});
             bool any = false;
             std::string line = "| " + input.name + " | " + megabytesText(input.bytes.size()) +
                                " | " + rowLabel(row, input.kind) + " |";
             for (const std::string &library : libraries) {
-                const Cell *cell = find({input.name, row, library});
+                const Cell *cell =
+                    find({input.name, library == "torv" ? row : peerRowOf(row), library});
                 std::string text = "–";
                 if (cell != nullptr && cell->rejected) {
                     text = "rejected";
@@ -167,7 +193,7 @@ void Results::printTargets(FILE *out, const std::vector<Input> &inputs,
                 continue;
             }
             const Cell *torv = find({input.name, target.row, "torv"});
-            const Cell *peer = find({input.name, target.row, target.peer});
+            const Cell *peer = find({input.name, peerRowOf(target.row), target.peer});
             if (torv == nullptr || peer == nullptr || torv->rejected || peer->rejected ||
                 peer->value <= 0) {
                 continue;

@@ -13,8 +13,9 @@
 
 namespace torvbench {
 
-// A table row of one input: three timed tasks and the heap a finished tree holds.
-enum class Row { Events, Tree, Write, Heap };
+// A table row of one input: the timed tasks and the heap a finished tree holds. The rows of
+// torv's XML tree without empty texts compare it with the peers' trees and their heaps.
+enum class Row { Events, Tree, TreeWithoutEmptyTexts, Write, Heap, HeapWithoutEmptyTexts };
 
 struct CellKey {
     std::string input;

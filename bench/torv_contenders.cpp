@@ -27,6 +27,11 @@ void *xmlTree(const Input &input) {
     return torvBuildTree(TORV_EXTENSION_XML, input.bytes.data(), sizeOf(input));
 }
 
+void *xmlTreeWithoutEmptyTexts(const Input &input) {
+    return torvBuildTree(TORV_EXTENSION_XML, input.bytes.data(), sizeOf(input),
+                         TORV_XML_IGNORE_EMPTY_TEXT);
+}
+
 void *htmlTree(const Input &input) {
     return torvBuildTree(TORV_EXTENSION_HTML, input.bytes.data(), sizeOf(input));
 }
@@ -52,7 +57,8 @@ void torvParseEvents(const char *bytes, uint32_t size) {
     torvParserDestroy(&parser, 0);
 }
 
-TorvParserRecord *torvBuildTree(int32_t extensionType, const char *bytes, uint32_t size) {
+TorvParserRecord *torvBuildTree(int32_t extensionType, const char *bytes, uint32_t size,
+                                uint32_t xmlOptions) {
     TorvParserRecord *parser = torvParserNew();
     if (parser == nullptr) {
         return nullptr;
@@ -60,6 +66,9 @@ TorvParserRecord *torvBuildTree(int32_t extensionType, const char *bytes, uint32
     if (torvParserInitialize(parser, extensionType, nullptr, nullptr) == 0) {
         torvParserDestroy(parser, 1);
         return nullptr;
+    }
+    if (xmlOptions != 0) {
+        torvParserExtensionSetParam(parser, TORV_XML_PARAM_OPTIONS, xmlOptions);
     }
     torvParserParseString(parser, bytes, size);
     return parser;
@@ -96,6 +105,11 @@ void addTorvContenders(Contenders &contenders) {
             {.library = "torv", .task = Task::Events, .kind = kind, .parseEvents = events});
         addTreeContenders(contenders, "torv", kind, build, destroy, write);
     }
+    contenders.push_back({.library = "torv",
+                          .task = Task::TreeWithoutEmptyTexts,
+                          .kind = InputKind::Xml,
+                          .buildTree = xmlTreeWithoutEmptyTexts,
+                          .destroyTree = destroy});
 }
 
 } // namespace torvbench

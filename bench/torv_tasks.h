@@ -14,9 +14,11 @@ const TorvHandlerSet *noopHandlers();
 // torvParserParseString on a fresh parser with the no-op handlers.
 void torvParseEvents(const char *bytes, uint32_t size);
 
-// A parser of the extension type (TORV_EXTENSION_XML or _HTML) holding the tree of the bytes;
-// null when memory is short. Destroy it with torvDestroyTree.
-TorvParserRecord *torvBuildTree(int32_t extensionType, const char *bytes, uint32_t size);
+// A parser of the extension type (TORV_EXTENSION_XML or _HTML), with the XML builder's option
+// bits when not 0, holding the tree of the bytes; null when memory is short. Destroy it with
+// torvDestroyTree.
+TorvParserRecord *torvBuildTree(int32_t extensionType, const char *bytes, uint32_t size,
+                                uint32_t xmlOptions = 0);
 void torvDestroyTree(TorvParserRecord *parser);
 
 // Serializes the parser's document to a new string, frees it and returns its length.

@@ -76,6 +76,15 @@ extern "C" {
 #define TORV_HTML_PARAM_OPTIONS 1
 #define TORV_HTML_PARAM_ALLOWED_ELEMENTS 2
 
+/* ---- XML builder options and parameters -------------------------------- */
+
+/* No text node for a text of length 0, which the grammar delivers before
+ * every tag that follows another directly: <a><b/></a> then gives a[b]
+ * instead of a['', b, '']. Blank texts still make nodes. */
+#define TORV_XML_IGNORE_EMPTY_TEXT 0x20u
+
+#define TORV_XML_PARAM_OPTIONS 3
+
 /* ---- Tables ------------------------------------------------------------ */
 
 /* One rule of the grammar: 32 bytes, no padding between rows. */
@@ -250,18 +259,33 @@ TORV_API int32_t _torvParseChunk(TorvParserRecord *parser, const char *chunk, ui
  * the parse is framed with one, after this. Calling it again does nothing. */
 TORV_API void torvParserFinish(TorvParserRecord *parser);
 
-/* Parses a whole file (fileName not null), read in 4096-byte chunks:
- * initialize handler, scan, the text after the last tag (textNew, as
- * torvParserFinish delivers it), deinitialize handler, then releases the saved
- * names and text buffer. Returns 0 when the file cannot be opened (nothing
- * else happens, errno tells why), otherwise 1; a read error ends the input
- * like the end of the file. */
+/* Parses a whole file (fileName not null): initialize handler, scan, the text
+ * after the last tag (textNew, as torvParserFinish delivers it), deinitialize
+ * handler, then releases the saved names and text buffer. Returns 0 when the
+ * file cannot be opened (nothing else happens, errno tells why), otherwise 1;
+ * a read error ends the input like the end of the file. A parser with a
+ * builder reads the whole file into memory first and builds in place, as
+ * torvParserParseString does; any other reads it in 4096-byte chunks. */
 TORV_API int32_t torvParserParseFile(TorvParserRecord *parser, const char *fileName);
 
 /* Parses one block of memory like torvParserParseFile. The bytes may hold
  * zero bytes and are read only during the call; null only with a count of 0.
- * Returns 1. */
+ * Returns 1. A parser with a builder (and its own handlers, hooks and tables)
+ * builds in place: the document keeps one copy of the input, and the names,
+ * values and texts of its nodes point into that copy, each terminated there.
+ * The copy is released with the last node that may point into it; input
+ * holding a zero byte is built from copies of each string instead. */
 TORV_API int32_t torvParserParseString(TorvParserRecord *parser, const char *bytes, uint32_t count);
+
+/* torvParserParseString without the copy: the caller hands buffer over, and
+ * the library releases it with free (it must come from malloc, calloc or
+ * realloc) whatever happens, at once or, once a builder's document points
+ * into it, with the last node that may. It holds count bytes (no terminator
+ * needed) and must be writable: a builder writes terminators into it. The
+ * caller must neither read, change nor free it after the call. A null buffer
+ * only with a count of 0. Returns 1. */
+TORV_API int32_t torvParserParseBufferInPlace(TorvParserRecord *parser, char *buffer,
+                                              uint32_t count);
 
 /* Releases textBuffer; it becomes null and textLength 0. */
 TORV_API void _torvParserResetBuffer(TorvParserRecord *parser);
@@ -329,11 +353,15 @@ TORV_API void torvExtensionXmlElementEnd(TorvParserRecord *parser, void *context
  * processing instruction arrive as attributes, but are set on no node. */
 TORV_API void torvExtensionXmlAttributeNew(TorvParserRecord *parser, void *context,
                                            const char *name, const char *value);
-/* Appends a text node (blank and empty texts too) under the current node. */
+/* Appends a text node (blank and empty texts too, unless
+ * TORV_XML_IGNORE_EMPTY_TEXT drops the empty ones) under the current node. */
 TORV_API void torvExtensionXmlTextNew(TorvParserRecord *parser, void *context, const char *text);
 /* Appends a comment node under the current node. */
 TORV_API void torvExtensionXmlCommentNew(TorvParserRecord *parser, void *context, const char *text);
-/* The XML builder has no parameters: both do nothing. */
+/* Parameter 3 (TORV_XML_PARAM_OPTIONS) stores the option bits, 0 when the
+ * builder is made and kept for every later parse (only
+ * TORV_XML_IGNORE_EMPTY_TEXT has an effect); other numbers do nothing, and
+ * get leaves the slot unchanged. */
 TORV_API void torvExtensionXmlSetParam(TorvParserRecord *parser, void *extension, int32_t param,
                                        intptr_t value);
 TORV_API void torvExtensionXmlGetParam(TorvParserRecord *parser, void *extension, int32_t param,

@@ -17,13 +17,14 @@ char *longCopy(NodeArena *arena, std::string_view run) {
     return copy;
 }
 
-bool isLong(std::string_view run) {
-    return slabBytesOfRun(run) > kLongestSlabString;
+// A run copied into a block of its own.
+bool isLong(Run run) {
+    return slabBytesOf(run) > kLongestSlabString;
 }
 
 // The bytes a run takes in the slab: none for a long one.
-size_t inSlab(std::string_view run) {
-    return isLong(run) ? 0 : slabBytesOfRun(run);
+size_t inSlab(Run run) {
+    return isLong(run) ? 0 : slabBytesOf(run);
 }
 
 // Room for a record and stringBytes of strings (at most kLargestCarvedStrings) in the arena.
@@ -31,24 +32,27 @@ bool makeRoom(NodeArena *arena, size_t stringBytes) {
     return arenaHasRoom(arena, stringBytes) || makeArenaRoom(arena, stringBytes);
 }
 
-// Stores the run in *field: a long copy made before, or a copy placed in the slab.
-void store(NodeArena *arena, char **field, std::string_view run, char *longCopyMade) {
+// Makes the long copy of a run that needs one; false when memory is short.
+bool copyIfLong(NodeArena *arena, Run run, char **copy) {
+    *copy = nullptr;
+    return !isLong(run) || (*copy = longCopy(arena, run.bytes())) != nullptr;
+}
+
+// Stores the run in *field: a long copy made before, or as storeRun places it in the slab.
+void store(NodeArena *arena, char **field, Run run, char *longCopyMade) {
     if (longCopyMade != nullptr) {
         *field = longCopyMade;
         return;
     }
-    char *strings = carveStrings(arena, slabBytesOfRun(run));
-    placeRun(field, run, &strings);
+    char *strings = carveRunRoom(arena, slabBytesOf(run));
+    storeRun(field, run, arena->slab, &strings);
 }
 
 } // namespace
 
-DomNodeRecord *buildElementInGeneral(NodeArena *arena, std::string_view name) {
-    if (!makeRoom(arena, inSlab(name))) {
-        return nullptr;
-    }
+DomNodeRecord *buildElementInGeneral(NodeArena *arena, Run name) {
     char *copy = nullptr;
-    if (isLong(name) && (copy = longCopy(arena, name)) == nullptr) {
+    if (!makeRoom(arena, inSlab(name)) || !copyIfLong(arena, name, &copy)) {
         return nullptr;
     }
     DomNodeRecord *node = carveBare(arena, DOM_NODE_TYPE_ELEMENT);
@@ -56,35 +60,24 @@ DomNodeRecord *buildElementInGeneral(NodeArena *arena, std::string_view name) {
     return node;
 }
 
-DomNodeRecord *buildValueNodeInGeneral(NodeArena *arena, int32_t nodeType, std::string_view value) {
-    if (!makeRoom(arena, value.empty() ? 0 : inSlab(value))) {
-        return nullptr;
-    }
+DomNodeRecord *buildValueNodeInGeneral(NodeArena *arena, int32_t nodeType, Run value) {
     char *copy = nullptr;
-    if (isLong(value) && (copy = longCopy(arena, value)) == nullptr) {
+    if (!makeRoom(arena, inSlab(value)) || !copyIfLong(arena, value, &copy)) {
         return nullptr;
     }
     DomNodeRecord *node = carveBare(arena, nodeType);
     giveFixedName(arena, node, nodeType);
-    if (value.empty()) {
-        node->nodeValue = emptyStringIn(arena->slab);
-    } else {
-        store(arena, &node->nodeValue, value, copy);
-    }
+    store(arena, &node->nodeValue, value, copy);
     return node;
 }
 
-DomNodeRecord *buildAttributeInGeneral(NodeArena *arena, std::string_view name,
-                                       std::string_view value) {
-    if (!makeRoom(arena, inSlab(name) + (value.empty() ? 0 : inSlab(value)))) {
-        return nullptr;
-    }
+DomNodeRecord *buildAttributeInGeneral(NodeArena *arena, Run name, Run value) {
     char *nameCopy = nullptr;
-    if (isLong(name) && (nameCopy = longCopy(arena, name)) == nullptr) {
+    if (!makeRoom(arena, inSlab(name) + inSlab(value)) || !copyIfLong(arena, name, &nameCopy)) {
         return nullptr;
     }
     char *valueCopy = nullptr;
-    if (isLong(value) && (valueCopy = longCopy(arena, value)) == nullptr) {
+    if (!copyIfLong(arena, value, &valueCopy)) {
         if (nameCopy != nullptr) {
             dropNewestLongString(arena);
         }
@@ -92,11 +85,7 @@ DomNodeRecord *buildAttributeInGeneral(NodeArena *arena, std::string_view name,
     }
     DomNodeRecord *node = carveBare(arena, DOM_NODE_TYPE_ATTRIBUTE);
     store(arena, &node->nodeName, name, nameCopy);
-    if (value.empty()) {
-        node->nodeValue = emptyStringIn(arena->slab);
-    } else {
-        store(arena, &node->nodeValue, value, valueCopy);
-    }
+    store(arena, &node->nodeValue, value, valueCopy);
     return node;
 }
 

@@ -29,6 +29,25 @@ static_assert(kFirstSlabSize >= sizeof(SlabHead) + kChunkBytes - 1 + sizeof(Chun
                                     kCarvedRecordStride + kLargestCarvedStrings +
                                     sizeof kFixedNames);
 
+void holdInput(KeptInput *input) {
+    if (input != nullptr) {
+        std::atomic_ref<uint32_t>(input->references).fetch_add(1, std::memory_order_relaxed);
+    }
+}
+
+void releaseInput(KeptInput *input) {
+    if (input != nullptr &&
+        std::atomic_ref<uint32_t>(input->references).fetch_sub(1, std::memory_order_acq_rel) == 1) {
+        discardInput(input);
+    }
+}
+
+// The slab's records no longer point into an input.
+void letGoOfInput(SlabHead *slab) {
+    releaseInput(slab->input);
+    slab->input = nullptr;
+}
+
 void startChunk(NodeArena *arena, char *chunk) {
     reinterpret_cast<ChunkHead *>(chunk)->slab = reinterpret_cast<SlabHead *>(arena->slab);
     arena->next = chunk + sizeof(ChunkHead);
@@ -87,6 +106,8 @@ bool startSlab(NodeArena *arena) {
     head->size = static_cast<uint32_t>(size);
     head->older = arena->slabs;
     head->owner = arena;
+    head->input = arena->input;
+    holdInput(arena->input);
     arena->slabs = head;
     memcpy(slab + size - sizeof kFixedNames, kFixedNames, sizeof kFixedNames);
     arena->nextSlabSize =
@@ -116,12 +137,15 @@ void releaseWhole(NodeArena *arena, bool keepNewestSlab) {
     SlabHead *kept = keepNewestSlab ? arena->slabs : nullptr;
     for (SlabHead *slab = kept != nullptr ? kept->older : arena->slabs; slab != nullptr;) {
         SlabHead *older = slab->older;
+        letGoOfInput(slab);
         free(slab);
         slab = older;
     }
     arena->slabs = kept;
     arena->carvedBefore = 0;
+    arena->input = nullptr;
     if (kept != nullptr) {
+        letGoOfInput(kept);
         kept->older = nullptr;
         carveFromStart(arena, reinterpret_cast<char *>(kept));
     } else {
@@ -144,6 +168,7 @@ void releaseNodeByNode(NodeArena *arena, DomNodeRecord *document) {
     arena->slabs = nullptr;
     arena->longStrings = nullptr;
     arena->carvedBefore = 0;
+    arena->input = nullptr; // its slabs hold it while their records live
 }
 
 } // namespace
@@ -194,8 +219,54 @@ void releaseDocument(NodeArena *arena, DomNodeRecord *document, bool keepSlab) {
 void releaseSlabRecords(SlabHead *slab, uint32_t count) {
     std::atomic_ref<uint32_t> references(slab->references);
     if (references.fetch_sub(count, std::memory_order_acq_rel) == count) {
+        releaseInput(slab->input);
         free(slab);
     }
+}
+
+KeptInput *copyInput(const char *bytes, size_t size) {
+    if (size > SIZE_MAX - sizeof(KeptInput) - 1) {
+        return nullptr;
+    }
+    auto *block = static_cast<char *>(malloc(sizeof(KeptInput) + size + 1));
+    if (block == nullptr) {
+        return nullptr;
+    }
+    auto *input = reinterpret_cast<KeptInput *>(block);
+    char *copy = block + sizeof(KeptInput);
+    memcpy(copy, bytes, size);
+    copy[size] = '\0';
+    *input = {0, copy, size, block};
+    return input;
+}
+
+KeptInput *adoptInputBuffer(char *buffer, size_t size) {
+    auto *input = static_cast<KeptInput *>(malloc(sizeof(KeptInput)));
+    if (input == nullptr) {
+        return nullptr;
+    }
+    *input = {0, buffer, size, buffer};
+    return input;
+}
+
+void discardInput(KeptInput *input) {
+    if (input->block != reinterpret_cast<char *>(input)) {
+        free(input->block);
+        free(input);
+    } else {
+        free(input->block);
+    }
+}
+
+bool keepInput(NodeArena *arena, KeptInput *input) {
+    if (arena->input != nullptr || arena->slab == nullptr) {
+        return false;
+    }
+    auto *slab = reinterpret_cast<SlabHead *>(arena->slab);
+    input->references = 1;
+    slab->input = input;
+    arena->input = input;
+    return true;
 }
 
 } // namespace torv::dom

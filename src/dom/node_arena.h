@@ -21,6 +21,11 @@
 // A builder links every record it carves into the document, or destroys it through the tree
 // functions: a record that is in neither has the document released node by node and is never
 // freed.
+//
+// A document parsed in one piece may also keep its input (KeptInput), whose names, values and
+// texts its records then point into, each terminated in place. Every slab carved while the
+// document has it holds a reference, so the input lives as long as any record that may point
+// into it.
 #pragma once
 
 #include <atomic>
@@ -41,6 +46,15 @@ constexpr size_t kChunkBytes = 4096;
 
 struct NodeArena;
 
+// The input of a document parsed in one piece, which strings of its records point into. Freed
+// with free once the last slab that holds it goes.
+struct KeptInput {
+    uint32_t references; // the slabs that hold it (atomic)
+    char *bytes;         // the input, writable; terminators are written into it
+    size_t size;         // bytes of input
+    char *block;         // what is freed: the block holding this record, or the caller's buffer
+};
+
 struct SlabHead {
     uint32_t references;
     uint32_t size;   // bytes in the slab, head included
@@ -49,6 +63,7 @@ struct SlabHead {
     // The arena whose document the slab belongs to, or null once the arena let go of it while
     // records of it live on (atomic).
     const NodeArena *owner;
+    KeptInput *input; // the input its records' strings may point into, held; or null
 };
 
 // The tail of a block that holds one long string, which starts the block.
@@ -76,6 +91,7 @@ struct NodeArena {
     uint64_t carvedBefore;       // records carved for the document from its earlier slabs
     SlabHead *slabs;             // every slab of the document, newest first
     LongStringTail *longStrings; // every long string of the document, newest first
+    KeptInput *input;            // the document's input, held by its slabs; or null
 };
 
 // The slab a carved record lies in.
@@ -105,6 +121,18 @@ inline uint64_t documentRecords(const NodeArena *arena) {
 // Whether the bytes at `where` belong to the slab.
 inline bool slabHolds(const SlabHead *slab, const char *where) {
     return reinterpret_cast<uintptr_t>(where) - reinterpret_cast<uintptr_t>(slab) < slab->size;
+}
+
+// Whether the bytes at `where` belong to the slab or to the input its records point into: a
+// string there is released with the slab, not on its own.
+inline bool slabKeeps(const SlabHead *slab, const char *where) {
+    if (slabHolds(slab, where)) {
+        return true;
+    }
+    const KeptInput *input = slab->input;
+    return input != nullptr &&
+           reinterpret_cast<uintptr_t>(where) - reinterpret_cast<uintptr_t>(input->bytes) <
+               input->size;
 }
 
 // At the very end of every slab.
@@ -169,5 +197,30 @@ void releaseDocument(NodeArena *arena, DomNodeRecord *document, bool keepSlab);
 
 // Releases `count` records of the slab.
 void releaseSlabRecords(SlabHead *slab, uint32_t count);
+
+// The input of `size` bytes in a new block of its own (as yet held by nothing), with a zero
+// byte after it; null when memory is short.
+KeptInput *copyInput(const char *bytes, size_t size);
+
+// The caller's buffer of `size` bytes (from malloc, writable), taken over as an input; null when
+// memory is short, the buffer then still the caller's.
+KeptInput *adoptInputBuffer(char *buffer, size_t size);
+
+// Frees an input that no slab holds yet.
+void discardInput(KeptInput *input);
+
+// From now on the arena's document keeps the input, which must be held by nothing yet and
+// which its records' strings may point into: the slab the arena carves from holds it, and so
+// does every slab it starts for the document. False, the input left as it was, when the
+// document keeps one already or the arena has no slab.
+bool keepInput(NodeArena *arena, KeptInput *input);
+
+// Whether `run` lies in the input the arena's document keeps.
+inline bool arenaKeepsRun(const NodeArena *arena, const char *run) {
+    const KeptInput *input = arena->input;
+    return input != nullptr &&
+           reinterpret_cast<uintptr_t>(run) - reinterpret_cast<uintptr_t>(input->bytes) <
+               input->size;
+}
 
 } // namespace torv::dom

@@ -1,10 +1,10 @@
-// Where a node record and its strings live. A record carved from a builder's arena has its short
-// strings in the same slab and its long ones in blocks of their own (node_arena.h), and starts at
-// a multiple of 16. A record with a block of its own starts 8 past a multiple of 16, behind a
-// small header, and has the strings its constructor copied right behind it. Strings stored later
-// (setters) always get blocks of their own, so releasing a string frees it only when it lies
-// outside the record's block or slab. Only records made here may be released or given new
-// strings.
+// Where a node record and its strings live. A record carved from a builder's arena has its
+// strings in the input its slab keeps, or short ones in the slab itself and long ones in blocks
+// of their own (node_arena.h), and starts at a multiple of 16. A record with a block of its own
+// starts 8 past a multiple of 16, behind a small header, and has the strings its constructor
+// copied right behind it. Strings stored later (setters) always get blocks of their own, so
+// releasing a string frees it only when it lies outside the record's block, slab or kept input.
+// Only records made here may be released or given new strings.
 #pragma once
 
 #include "byte_copy.h"
@@ -144,10 +144,11 @@ inline void linkAsLastChild(DomNodeRecord *parent, DomNodeRecord *child) {
     child->nextSibling = nullptr;
 }
 
-// Whether string lies inside node's own block, or in the slab it was carved from.
+// Whether string lies inside node's own block, or in the slab it was carved from or the input
+// that slab's records point into.
 inline bool isInBlock(const DomNodeRecord *node, const char *string) {
     if (isCarved(node)) {
-        return slabHolds(slabOf(node), string);
+        return slabKeeps(slabOf(node), string);
     }
     const uintptr_t offset =
         reinterpret_cast<uintptr_t>(string) - reinterpret_cast<uintptr_t>(node + 1);
@@ -201,7 +202,7 @@ class RecordReleaser {
 
   private:
     static void releaseUnlessIn(const SlabHead *slab, char *string) {
-        if (string != nullptr && !slabHolds(slab, string)) {
+        if (string != nullptr && !slabKeeps(slab, string)) {
             free(string);
         }
     }

@@ -160,39 +160,44 @@ bool pushSaved(AttributeIndex *index, const KnownChain &chain) {
     return true;
 }
 
-// A repeated attribute takes the later value. Its copy goes where the walk that may release the
-// document node by node expects the attribute's strings: in the attribute's own slab, which is
-// nearly always the one the arena carves from, or else in a block of its own that the document
-// keeps. The earlier copy stays where it is; one in a block of its own is freed instead, which
-// the document's release as a whole could not tell, so the document is then released node by
-// node.
-void replaceValue(dom::NodeArena *arena, DomNodeRecord *attribute, std::string_view value) {
-    const size_t size = value.size() + 1;
-    char *copy = nullptr;
-    if (size <= dom::kLongestSlabString && dom::isCarved(attribute) &&
-        reinterpret_cast<char *>(dom::slabOf(attribute)) == arena->slab &&
-        dom::arenaHasStringRoom(arena, size)) {
-        copy = dom::carveStrings(arena, size);
+// A repeated attribute takes the later value. It stays in place where it lies in the input
+// the attribute's slab keeps; a copy goes where the walk that may release the document node by
+// node expects the attribute's strings: in the attribute's own slab, which is nearly always the
+// one the arena carves from, or else in a block of its own that the document keeps. The earlier
+// copy stays where it is; one in a block of its own is freed instead, which the document's
+// release as a whole could not tell, so the document is then released node by node.
+void replaceValue(dom::NodeArena *arena, DomNodeRecord *attribute, dom::Run value) {
+    char *stored = nullptr;
+    if (value.inPlace() && !value.bytes().empty() && dom::isCarved(attribute) &&
+        dom::slabKeeps(dom::slabOf(attribute), value.bytes().data())) {
+        stored = dom::terminatedInPlace(value.bytes());
     } else {
-        copy = dom::carveLongString(arena, size);
+        const size_t size = value.bytes().size() + 1;
+        if (size <= dom::kLongestSlabString && dom::isCarved(attribute) &&
+            reinterpret_cast<char *>(dom::slabOf(attribute)) == arena->slab &&
+            dom::arenaHasStringRoom(arena, size)) {
+            stored = dom::carveStrings(arena, size);
+        } else {
+            stored = dom::carveLongString(arena, size);
+        }
+        if (stored == nullptr) {
+            return;
+        }
+        dom::copyBytes(stored, value.bytes().data(), value.bytes().size());
+        stored[value.bytes().size()] = '\0';
     }
-    if (copy == nullptr) {
-        return;
-    }
-    dom::copyBytes(copy, value.data(), value.size());
-    copy[value.size()] = '\0';
     if (!dom::isInBlock(attribute, attribute->nodeValue)) {
         dom::noteEdited(attribute);
         dom::releaseNodeString(attribute, attribute->nodeValue);
     }
-    attribute->nodeValue = copy;
+    attribute->nodeValue = stored;
 }
 
 } // namespace
 
 void setIndexedAttributeInGeneral(AttributeIndex *index, dom::NodeArena *arena,
-                                  DomNodeRecord *element, std::string_view name,
-                                  std::string_view value) {
+                                  DomNodeRecord *element, dom::Run nameRun, dom::Run value) {
+    const std::string_view name = nameRun.bytes();
     if (index->current.element != element || !endsAtLast(index->current)) {
         moveTo(index, element);
     }
@@ -211,7 +216,7 @@ void setIndexedAttributeInGeneral(AttributeIndex *index, dom::NodeArena *arena,
         replaceValue(arena, existing, value);
         return;
     }
-    DomNodeRecord *attribute = dom::buildAttribute(arena, name, value);
+    DomNodeRecord *attribute = dom::buildAttribute(arena, nameRun, value);
     if (attribute == nullptr) {
         return;
     }

@@ -104,21 +104,19 @@ inline void appendToChain(KnownChain &chain, DomNodeRecord *attribute) {
 
 // setIndexedAttribute's general path: other chains, tables, repeated names.
 void setIndexedAttributeInGeneral(AttributeIndex *index, dom::NodeArena *arena,
-                                  DomNodeRecord *element, std::string_view name,
-                                  std::string_view value);
+                                  DomNodeRecord *element, dom::Run name, dom::Run value);
 
 // domElementSetAttribute for the builder's current node, with a new attribute node carved from
 // the arena; name and value are runs of bytes without a zero byte (built_nodes.h). Its common
 // case, a new name on a short chain the index knows, is carved and appended inline.
 inline void setIndexedAttribute(AttributeIndex *index, dom::NodeArena *arena,
-                                DomNodeRecord *element, std::string_view name,
-                                std::string_view value) {
+                                DomNodeRecord *element, dom::Run name, dom::Run value) {
     KnownChain &chain = index->current;
     if (chain.element != element && element->attributes == nullptr && chain.slots == nullptr) {
         chain = KnownChain{}; // an element without attributes yet, as the builder just made it
         chain.element = element;
     }
-    const uint64_t bit = attributeFilterBit(name);
+    const uint64_t bit = attributeFilterBit(name.bytes());
     if (chain.element == element && chain.slots == nullptr && (chain.filter & bit) == 0 &&
         chain.count + 1 < kIndexedAttributeCount && endsAtLast(chain)) [[likely]] {
         DomNodeRecord *attribute = dom::buildAttribute(arena, name, value);

@@ -89,9 +89,10 @@ scan::SavedName savedNameOf(const char *name) {
 
 template <typename Build>
 TORV_INLINE_ALWAYS void scanWith(TorvParserRecord *parser, Build build, const char *chunk,
-                                 uint32_t count) {
+                                 uint32_t count, bool inPlace) {
     const auto *begin = reinterpret_cast<const uint8_t *>(chunk);
     scan::BuildingScan<Build> scan(parser, build);
+    scan.inPlace = inPlace;
     scan.begin = begin;
     scan.end = begin + count;
     scan.runStart = begin;
@@ -105,16 +106,16 @@ TORV_INLINE_ALWAYS void scanWith(TorvParserRecord *parser, Build build, const ch
     scan.finish();
 }
 
-TORV_INLINE_NEVER void scanBuildingXml(TorvParserRecord *parser, const char *chunk,
-                                       uint32_t count) {
+TORV_INLINE_NEVER void scanBuildingXml(TorvParserRecord *parser, const char *chunk, uint32_t count,
+                                       bool inPlace) {
     auto *record = static_cast<XmlBuilderRecord *>(parser->extension);
-    scanWith(parser, XmlBuild::of(record), chunk, count);
+    scanWith(parser, XmlBuild::of(record), chunk, count, inPlace);
 }
 
-TORV_INLINE_NEVER void scanBuildingHtml(TorvParserRecord *parser, const char *chunk,
-                                        uint32_t count) {
+TORV_INLINE_NEVER void scanBuildingHtml(TorvParserRecord *parser, const char *chunk, uint32_t count,
+                                        bool inPlace) {
     auto *record = static_cast<HtmlBuilderRecord *>(parser->userContext);
-    scanWith(parser, HtmlBuild::of(record), chunk, count);
+    scanWith(parser, HtmlBuild::of(record), chunk, count, inPlace);
 }
 
 bool buildsXml(const TorvParserRecord &parser) {
@@ -131,19 +132,57 @@ bool buildsHtml(const TorvParserRecord &parser) {
            eventHandlersAre(parser.handlers, kHtmlHandlers);
 }
 
+// The builder the scan builds for, when it takes the parser as it stands.
+enum class Builder { kNone, kXml, kHtml };
+
+Builder scannedBuilder(const TorvParserRecord &parser) {
+    if (!parser::scansAsShipped(parser)) {
+        return Builder::kNone;
+    }
+    return buildsXml(parser) ? Builder::kXml : buildsHtml(parser) ? Builder::kHtml : Builder::kNone;
+}
+
+dom::NodeArena *arenaFor(const TorvParserRecord &parser, Builder builder) {
+    return builder == Builder::kXml ? arenaOf(static_cast<XmlBuilderRecord *>(parser.extension))
+                                    : arenaOf(static_cast<HtmlBuilderRecord *>(parser.userContext));
+}
+
+void scanFor(TorvParserRecord *parser, Builder builder, const char *chunk, uint32_t count,
+             bool inPlace) {
+    if (builder == Builder::kXml) {
+        scanBuildingXml(parser, chunk, count, inPlace);
+    } else {
+        scanBuildingHtml(parser, chunk, count, inPlace);
+    }
+}
+
 } // namespace
 
 bool scanBuilding(TorvParserRecord *parser, const char *chunk, uint32_t count) {
-    const bool xml = buildsXml(*parser);
-    if ((!xml && !buildsHtml(*parser)) || !parser::scansAsShipped(*parser) ||
-        !bytesAreStrings(*parser, chunk, count)) {
+    const Builder builder = scannedBuilder(*parser);
+    if (builder == Builder::kNone || !bytesAreStrings(*parser, chunk, count)) {
         return false;
     }
-    if (xml) {
-        scanBuildingXml(parser, chunk, count);
-    } else {
-        scanBuildingHtml(parser, chunk, count);
+    scanFor(parser, builder, chunk, count, false);
+    return true;
+}
+
+bool mayBuildInPlace(const TorvParserRecord &parser) {
+    return scannedBuilder(parser) != Builder::kNone && parser.textBuffer == nullptr;
+}
+
+bool mayBuildInPlace(const TorvParserRecord &parser, const char *bytes, size_t count) {
+    return count > 0 && count <= UINT32_MAX && mayBuildInPlace(parser) &&
+           !holdsZeroByte(bytes, count);
+}
+
+bool scanInPlace(TorvParserRecord *parser, dom::KeptInput *input) {
+    const Builder builder = scannedBuilder(*parser);
+    if (builder == Builder::kNone || parser->textBuffer != nullptr ||
+        !dom::keepInput(arenaFor(*parser, builder), input)) {
+        return false;
     }
+    scanFor(parser, builder, input->bytes, static_cast<uint32_t>(input->size), true);
     return true;
 }
 

@@ -2,7 +2,8 @@
 // those torvParserInitialize installed for a tree builder, the shipped grammar (as the scanner for
 // the shipped tables runs it), the dispatcher's decisions and the builder's work are one loop.
 // Nodes are made straight from the bytes of the chunk with their lengths known: no handler is
-// called through the record, no string is measured again and no text is copied twice. The
+// called through the record, no string is measured again and no text is copied twice; when the
+// chunk is the whole input, which the builder's document keeps, they point into it. The
 // dispatcher's two saved names are followed as runs of bytes, and reach the record at the end of
 // the chunk, as everything else the record carries from one chunk to the next.
 //
@@ -10,6 +11,7 @@
 // run. Runs hold no zero byte: a chunk with one is scanned the usual way.
 #pragma once
 
+#include "../dom/built_nodes.h"
 #include "../parser/inline_always.h"
 #include "../parser/shipped_grammar.h"
 #include "../parser/shipped_scan_cursor.h"
@@ -39,6 +41,7 @@ struct SavedName {
     bool present = false; // false: missing, as when the record holds null
     bool changed = false; // the record's copy is no longer the name
     bool maySlash = true; // false: the name holds no "/" (no slash was noted in its tag)
+    bool inPlace = false; // a node may point at it (dom::Run)
 };
 
 // Stores the name in a record's slot as the dispatcher keeps it: a block of its own, reused when
@@ -60,6 +63,14 @@ struct BuildingScan : parser::ShippedScanCursor {
     uint32_t state = 0;  // where the scan ends
     SavedName element;   // lastElementName
     SavedName attribute; // lastAttributeName
+    // The chunk is the input the builder's document keeps: runs that lie in it stay in place.
+    bool inPlace = false;
+
+    TORV_INLINE_ALWAYS dom::Run runOf(const Collected &collected) const {
+        return {collected.text, inPlace && collected.inChunk};
+    }
+
+    static dom::Run runOf(const SavedName &saved) { return {saved.name, saved.inPlace}; }
 
     // The text collected up to a transition at the byte at: straight from the chunk when nothing
     // was collected before it, else in the text block; "" when it was lost or too long.
@@ -80,21 +91,21 @@ struct BuildingScan : parser::ShippedScanCursor {
     TORV_INLINE_ALWAYS void save(SavedName &saved, char **slot, const Collected &name,
                                  bool maySlash = true) {
         if (name.inChunk) {
-            saved = {name.text, true, true, maySlash};
+            saved = {name.text, true, true, maySlash, inPlace};
             return;
         }
         writeSavedName(slot, name.text);
         saved = {*slot != nullptr ? std::string_view(*slot, name.text.size()) : std::string_view(),
-                 *slot != nullptr, false, maySlash};
+                 *slot != nullptr, false, maySlash, false};
     }
 
-    // An element begins: the builder's copy of its name, when it made one, is where the saved
-    // name stays readable. oldFlags tell whether a "/" may be in it.
+    // An element begins: the new element's name, when it made one, is where the saved name stays
+    // readable. oldFlags tell whether a "/" may be in it.
     TORV_INLINE_ALWAYS void beginElement(const Collected &name, uint32_t oldFlags) {
         const bool maySlash = (oldFlags & TORV_FLAG_SLASH) != 0;
-        const char *copy = build.elementBegin(name.text);
-        if (copy != nullptr) {
-            element = {std::string_view(copy, name.text.size()), true, true, maySlash};
+        const char *made = build.elementBegin(runOf(name));
+        if (made != nullptr) {
+            element = {std::string_view(made, name.text.size()), true, true, maySlash, false};
         } else {
             save(element, &parser->lastElementName, name, maySlash);
         }
@@ -115,7 +126,8 @@ struct BuildingScan : parser::ShippedScanCursor {
             } else {
                 element.name = cut; // the saved copy is shortened in place
                 element.changed = true;
-                build.elementBegin(cut);
+                // The first element's name holds these bytes: the second gets a copy.
+                build.elementBegin(dom::Run{cut});
             }
             build.elementEnd(cut);
             return;
@@ -131,7 +143,7 @@ struct BuildingScan : parser::ShippedScanCursor {
                 valueless.remove_suffix(1);
             }
             if (!valueless.empty()) {
-                build.attribute(valueless, std::string_view());
+                build.attribute({valueless, inPlace && collected.inChunk}, {});
             }
         }
         build.elementEnd(name);
@@ -144,17 +156,17 @@ struct BuildingScan : parser::ShippedScanCursor {
     TORV_INLINE_ALWAYS void deliver(const Collected &collected, uint32_t oldFlags) {
         if constexpr (Next == TORV_STATE_TAG_NAME) {
             if ((oldFlags & TORV_FLAG_CONTENT) != 0) {
-                build.text(collected.text);
+                build.text(runOf(collected));
             }
         } else if constexpr (Next == TORV_STATE_ATTRIBUTES) {
             if ((oldFlags & TORV_FLAG_NAME_PENDING) != 0) {
                 beginElement(collected, oldFlags);
             }
             if ((oldFlags & TORV_FLAG_ATTR_LIST) != 0) {
-                build.attribute(collected.text, std::string_view());
+                build.attribute(runOf(collected), {});
             }
             if ((oldFlags & (TORV_FLAG_ATTR_VALUE | TORV_FLAG_QUOTED)) != 0) {
-                build.attribute(attribute.name, collected.text);
+                build.attribute(runOf(attribute), runOf(collected));
             }
         } else if constexpr (Next == TORV_STATE_VALUE) {
             save(attribute, &parser->lastAttributeName, collected);
@@ -164,11 +176,11 @@ struct BuildingScan : parser::ShippedScanCursor {
             } else if ((oldFlags & TORV_FLAG_NAME_PENDING) != 0) {
                 beginElement(collected, oldFlags);
             } else if ((oldFlags & TORV_FLAG_ATTR_LIST) != 0 && !collected.text.empty()) {
-                build.attribute(collected.text, std::string_view());
+                build.attribute(runOf(collected), {});
             } else if ((oldFlags & TORV_FLAG_ATTR_VALUE) != 0) {
-                build.attribute(attribute.name, collected.text);
+                build.attribute(runOf(attribute), runOf(collected));
             } else if ((oldFlags & TORV_FLAG_COMMENT) != 0) {
-                build.comment(collected.text);
+                build.comment(runOf(collected));
             }
         }
         // Into a quoted value or a comment the text before is dropped.
@@ -189,7 +201,7 @@ struct BuildingScan : parser::ShippedScanCursor {
         if constexpr (Build::kHasEndOfTagHook) {
             if (Build::isEndOfTag(oldFlags, flags)) {
                 const Collected collected = collect(at);
-                build.endOfTag(oldFlags, collected.text, attribute.name);
+                build.endOfTag(oldFlags, runOf(collected), runOf(attribute));
                 deliver<kNext>(collected, oldFlags);
                 build.afterEndOfTag();
                 hooked = true;

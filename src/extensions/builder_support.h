@@ -38,6 +38,7 @@ struct BuilderState {
     // The XML builder's only: the tag being read makes no element (its name begins with "?"),
     // so the attributes that follow are its own and go nowhere.
     bool inInstruction;
+    uint32_t xmlOptions; // the XML builder's TORV_XML_* option bits
     // The parser's own state rows, made when it indexed a rule table of its own while it used
     // the shared state table; null when it has none. Released with the builder.
     TorvStateRow *ownStateRows;
@@ -118,20 +119,18 @@ inline DomNodeRecord *appendNode(DomNodeRecord *&document, NodeArena *arena, Dom
 // of line: the general path, with its calls.
 TORV_COLD_PATH inline DomNodeRecord *appendInGeneral(DomNodeRecord *&document, NodeArena *arena,
                                                      DomNodeRecord *current, int32_t nodeType,
-                                                     std::string_view run) {
+                                                     dom::Run run) {
     DomNodeRecord *node = nodeType == DOM_NODE_TYPE_ELEMENT
                               ? dom::buildElement(arena, run)
                               : dom::buildValueNode(arena, nodeType, run);
     return appendNode(document, arena, current, node) != nullptr ? node : nullptr;
 }
 
-// Appends a text or comment node (nodeType) holding the run (no zero byte in it) under the
-// insertion point. Its common case, a current node and room in the arena, makes no call.
+// Appends a text or comment node (nodeType) holding the run under the insertion point. Its
+// common case, a current node and room in the arena, makes no call.
 TORV_INLINE_ALWAYS void appendValueNode(DomNodeRecord *&document, NodeArena *arena,
-                                        DomNodeRecord *current, int32_t nodeType,
-                                        std::string_view text) {
-    const size_t bytes = text.empty() ? 0 : dom::slabBytesOfRun(text);
-    if (current != nullptr && dom::carvesAtOnce(arena, bytes)) [[likely]] {
+                                        DomNodeRecord *current, int32_t nodeType, dom::Run text) {
+    if (current != nullptr && dom::carvesAtOnce(arena, dom::slabBytesOf(text))) [[likely]] {
         dom::linkAsLastChild(current, dom::buildValueNode(arena, nodeType, text));
         return;
     }
@@ -141,8 +140,8 @@ TORV_INLINE_ALWAYS void appendValueNode(DomNodeRecord *&document, NodeArena *are
 // Appends a new element named by the run under the insertion point, as appendNode would; null
 // when it could not be made or placed. Its common case makes no call.
 TORV_INLINE_ALWAYS DomNodeRecord *appendElement(DomNodeRecord *&document, NodeArena *arena,
-                                                DomNodeRecord *current, std::string_view name) {
-    if (current != nullptr && dom::carvesAtOnce(arena, dom::slabBytesOfRun(name))) [[likely]] {
+                                                DomNodeRecord *current, dom::Run name) {
+    if (current != nullptr && dom::carvesAtOnce(arena, dom::slabBytesOf(name))) [[likely]] {
         DomNodeRecord *element = dom::buildElement(arena, name);
         dom::linkAsLastChild(current, element);
         return element;

@@ -1,7 +1,8 @@
 // What the HTML builder does with each event and at the end of each tag, for its handlers and
 // hook and for the scan that builds as it reads (builder_scan.h). Names, values and texts come as
-// runs of bytes with their lengths and no zero byte in them. The builder's current node is kept
-// here while events arrive and goes back to its record with commit().
+// runs of bytes with their lengths and no zero byte in them, which the nodes copy or, in place,
+// point at (built_nodes.h). The builder's current node is kept here while events arrive and goes
+// back to its record with commit().
 #pragma once
 
 #include "../dom/names.h"
@@ -110,7 +111,7 @@ struct HtmlBuild {
 
     // The three steps every attribute goes through, whether it comes from the dispatcher or from
     // the end-of-tag hook.
-    TORV_INLINE_ALWAYS void attribute(std::string_view name, std::string_view value) {
+    TORV_INLINE_ALWAYS void attribute(dom::Run name, dom::Run value) {
         if (has(TORV_HTML_IGNORE_ELEMENTS)) {
             return;
         }
@@ -123,8 +124,8 @@ struct HtmlBuild {
         }
     }
 
-    // Returns the new element's copy of its name, or null when none was made.
-    TORV_INLINE_ALWAYS const char *elementBegin(std::string_view name) {
+    // Returns the new element's name, or null when none was made.
+    TORV_INLINE_ALWAYS const char *elementBegin(dom::Run name) {
         if (has(TORV_HTML_IGNORE_ELEMENTS)) {
             return nullptr;
         }
@@ -132,8 +133,8 @@ struct HtmlBuild {
         if (element == nullptr) {
             return nullptr;
         }
-        element->escaped = isRefusedByAllowList(name) ? 1 : 0;
-        element->autoclose = html::isAutocloseName(name) ? 1 : 0;
+        element->escaped = isRefusedByAllowList(name.bytes()) ? 1 : 0;
+        element->autoclose = html::isAutocloseName(name.bytes()) ? 1 : 0;
         current = element;
         attributeIndexDescended(&state->attributes, element->parentNode);
         openElementEntered(&state->openElements, element);
@@ -165,15 +166,15 @@ struct HtmlBuild {
         }
     }
 
-    TORV_INLINE_ALWAYS void text(std::string_view text) {
+    TORV_INLINE_ALWAYS void text(dom::Run text) {
         if (has(TORV_HTML_IGNORE_TEXT) ||
-            (has(TORV_HTML_IGNORE_BLANK_TEXT) && html::isBlankText(text))) {
+            (has(TORV_HTML_IGNORE_BLANK_TEXT) && html::isBlankText(text.bytes()))) {
             return;
         }
         appendValueNode(record->document, &state->arena, current, DOM_NODE_TYPE_TEXT, text);
     }
 
-    TORV_INLINE_ALWAYS void comment(std::string_view text) {
+    TORV_INLINE_ALWAYS void comment(dom::Run text) {
         if (has(TORV_HTML_IGNORE_COMMENTS)) {
             return;
         }
@@ -189,8 +190,7 @@ struct HtmlBuild {
     // attribute still pending lands on the element the tag belongs to, the skip mark is set for
     // the dispatcher's second delivery of it, and finished elements are left. text is what the
     // transition collected (empty when nothing), lastAttributeName the dispatcher's saved name.
-    TORV_INLINE_ALWAYS void endOfTag(uint32_t oldFlags, std::string_view text,
-                                     std::string_view lastAttributeName) {
+    TORV_INLINE_ALWAYS void endOfTag(uint32_t oldFlags, dom::Run text, dom::Run lastAttributeName) {
         if ((oldFlags & html::kPendingAttributeFlags) != 0 || record->skipNextAttribute != 0) {
             settle(oldFlags, text, lastAttributeName);
         }
@@ -203,15 +203,15 @@ struct HtmlBuild {
     TORV_INLINE_ALWAYS void afterEndOfTag() { record->skipNextAttribute = 0; }
 
   private:
-    TORV_COLD_PATH void settle(uint32_t oldFlags, std::string_view text,
-                               std::string_view lastAttributeName) {
+    TORV_COLD_PATH void settle(uint32_t oldFlags, dom::Run text, dom::Run lastAttributeName) {
         if ((oldFlags & TORV_FLAG_ATTR_NAME) != 0) {
             // Written right before the slash of a self-closing tag, the name still carries it.
-            if ((oldFlags & TORV_FLAG_SLASH) != 0 && !text.empty() && text.back() == '/') {
-                text.remove_suffix(1);
+            if ((oldFlags & TORV_FLAG_SLASH) != 0 && !text.bytes().empty() &&
+                text.bytes().back() == '/') {
+                text = text.withoutLastByte();
             }
-            if (!text.empty()) {
-                attribute(text, "");
+            if (!text.bytes().empty()) {
+                attribute(text, {});
             }
             record->skipNextAttribute = 1;
         } else if ((oldFlags & (TORV_FLAG_ATTR_VALUE | TORV_FLAG_QUOTED)) != 0) {

@@ -38,8 +38,8 @@ TORV_COLD_PATH void actAtEndOfTag(TorvParserRecord *parser, int32_t nextState, u
     HtmlBuild build = HtmlBuild::of(record);
     const char *lastAttributeName =
         parser->lastAttributeName != nullptr ? parser->lastAttributeName : "";
-    build.endOfTag(oldFlags, text != nullptr ? std::string_view(text) : std::string_view(),
-                   lastAttributeName);
+    build.endOfTag(oldFlags, {text != nullptr ? std::string_view(text) : std::string_view()},
+                   {lastAttributeName});
     build.commit();
     handOver(record, parser, nextState, oldFlags, newFlags, text, length);
     build.afterEndOfTag();
@@ -95,7 +95,7 @@ void torvExtensionHtmlElementBegin(TorvParserRecord *, void *context, const char
     HtmlBuilderRecord *record = builderOf(context);
     if (record != nullptr) {
         HtmlBuild build = HtmlBuild::of(record);
-        build.elementBegin(name);
+        build.elementBegin({name});
         build.commit();
     }
 }
@@ -113,21 +113,21 @@ void torvExtensionHtmlAttributeNew(TorvParserRecord *, void *context, const char
                                    const char *value) {
     HtmlBuilderRecord *record = builderOf(context);
     if (record != nullptr) {
-        HtmlBuild::of(record).attribute(name, value);
+        HtmlBuild::of(record).attribute({name}, {value});
     }
 }
 
 void torvExtensionHtmlTextNew(TorvParserRecord *, void *context, const char *text) {
     HtmlBuilderRecord *record = builderOf(context);
     if (record != nullptr) {
-        HtmlBuild::of(record).text(text);
+        HtmlBuild::of(record).text({text});
     }
 }
 
 void torvExtensionHtmlCommentNew(TorvParserRecord *, void *context, const char *text) {
     HtmlBuilderRecord *record = builderOf(context);
     if (record != nullptr) {
-        HtmlBuild::of(record).comment(text);
+        HtmlBuild::of(record).comment({text});
     }
 }
 

@@ -1,7 +1,7 @@
 // What the XML builder does with each event, for its handlers and for the scan that builds as it
 // reads (builder_scan.h). Names, values and texts come as runs of bytes with their lengths and no
-// zero byte in them. The builder's current node is kept here while events arrive and goes back to
-// its record with commit().
+// zero byte in them, which the nodes copy or, in place, point at (built_nodes.h). The builder's
+// current node is kept here while events arrive and goes back to its record with commit().
 #pragma once
 
 #include "builder_support.h"
@@ -28,9 +28,11 @@ struct XmlBuild {
     // Names beginning with "?", the declaration and processing instructions, make no element.
     static bool isInstruction(std::string_view name) { return !name.empty() && name[0] == '?'; }
 
-    // Returns the new element's copy of its name, or null when none was made.
-    TORV_INLINE_ALWAYS const char *elementBegin(std::string_view name) {
-        state->inInstruction = isInstruction(name);
+    bool has(uint32_t option) const { return (state->xmlOptions & option) != 0; }
+
+    // Returns the new element's name, or null when none was made.
+    TORV_INLINE_ALWAYS const char *elementBegin(dom::Run name) {
+        state->inInstruction = isInstruction(name.bytes());
         if (state->inInstruction) {
             return nullptr;
         }
@@ -54,19 +56,22 @@ struct XmlBuild {
     }
 
     // An instruction's words are set on no node.
-    TORV_INLINE_ALWAYS void attribute(std::string_view name, std::string_view value) {
+    TORV_INLINE_ALWAYS void attribute(dom::Run name, dom::Run value) {
         if (current == nullptr || state->inInstruction) {
             return;
         }
         setIndexedAttribute(&state->attributes, &state->arena, current, name, value);
     }
 
-    TORV_INLINE_ALWAYS void text(std::string_view text) {
+    TORV_INLINE_ALWAYS void text(dom::Run text) {
         state->inInstruction = false;
+        if (text.bytes().empty() && has(TORV_XML_IGNORE_EMPTY_TEXT)) {
+            return;
+        }
         appendValueNode(record->document, &state->arena, current, DOM_NODE_TYPE_TEXT, text);
     }
 
-    TORV_INLINE_ALWAYS void comment(std::string_view text) {
+    TORV_INLINE_ALWAYS void comment(dom::Run text) {
         state->inInstruction = false;
         appendValueNode(record->document, &state->arena, current, DOM_NODE_TYPE_COMMENT, text);
     }

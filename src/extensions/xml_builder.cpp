@@ -67,7 +67,7 @@ void torvExtensionXmlElementBegin(TorvParserRecord *parser, void *, const char *
     XmlBuilderRecord *record = builderOf(parser);
     if (record != nullptr) {
         XmlBuild build = XmlBuild::of(record);
-        build.elementBegin(name);
+        build.elementBegin({name});
         build.commit();
     }
 }
@@ -85,27 +85,37 @@ void torvExtensionXmlAttributeNew(TorvParserRecord *parser, void *, const char *
                                   const char *value) {
     XmlBuilderRecord *record = builderOf(parser);
     if (record != nullptr) {
-        XmlBuild::of(record).attribute(name, value);
+        XmlBuild::of(record).attribute({name}, {value});
     }
 }
 
 void torvExtensionXmlTextNew(TorvParserRecord *parser, void *, const char *text) {
     XmlBuilderRecord *record = builderOf(parser);
     if (record != nullptr) {
-        XmlBuild::of(record).text(text);
+        XmlBuild::of(record).text({text});
     }
 }
 
 void torvExtensionXmlCommentNew(TorvParserRecord *parser, void *, const char *text) {
     XmlBuilderRecord *record = builderOf(parser);
     if (record != nullptr) {
-        XmlBuild::of(record).comment(text);
+        XmlBuild::of(record).comment({text});
     }
 }
 
-void torvExtensionXmlSetParam(TorvParserRecord *, void *, int32_t, intptr_t) {}
+void torvExtensionXmlSetParam(TorvParserRecord *parser, void *, int32_t param, intptr_t value) {
+    XmlBuilderRecord *record = builderOf(parser);
+    if (record != nullptr && param == TORV_XML_PARAM_OPTIONS) {
+        stateOf(record)->xmlOptions = static_cast<uint32_t>(value);
+    }
+}
 
-void torvExtensionXmlGetParam(TorvParserRecord *, void *, int32_t, intptr_t *) {}
+void torvExtensionXmlGetParam(TorvParserRecord *parser, void *, int32_t param, intptr_t *valueOut) {
+    XmlBuilderRecord *record = builderOf(parser);
+    if (record != nullptr && param == TORV_XML_PARAM_OPTIONS && valueOut != nullptr) {
+        *valueOut = static_cast<intptr_t>(stateOf(record)->xmlOptions);
+    }
+}
 
 DomNodeRecord *torvExtensionXmlGetDocument(TorvParserRecord *parser) {
     if (parser->extensionType != TORV_EXTENSION_XML) {

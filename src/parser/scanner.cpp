@@ -6,9 +6,11 @@
 #include "shipped_scanner.h"
 #include "text_limit.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <sys/stat.h>
 
 namespace {
 
@@ -54,6 +56,80 @@ void releaseParseStrings(TorvParserRecord *parser) {
     _torvParserResetBuffer(parser);
 }
 
+// After the last byte: the text after the last tag, the deinitialize handler, and the release.
+void endParse(TorvParserRecord *parser) {
+    deliverPendingText(parser);
+    callDeinitialize(parser);
+    releaseParseStrings(parser);
+}
+
+// The scan of a whole input once the parse has begun: in place when a builder's document can
+// keep it (taking `input`), else as one chunk of the bytes (`input` then discarded, which frees
+// the bytes when they are its own). input may be null.
+void scanWhole(TorvParserRecord *parser, torv::dom::KeptInput *input, const char *bytes,
+               uint32_t count) {
+    if (input != nullptr && torv::builder::scanInPlace(parser, input)) {
+        return;
+    }
+    _torvParseChunk(parser, bytes, count);
+    if (input != nullptr) {
+        torv::dom::discardInput(input);
+    }
+}
+
+// The parse of a buffer of the parser's own (from malloc), which it releases.
+int32_t parseOwnBuffer(TorvParserRecord *parser, char *buffer, uint32_t count) {
+    torv::dom::KeptInput *input = torv::builder::mayBuildInPlace(*parser, buffer, count)
+                                      ? torv::dom::adoptInputBuffer(buffer, count)
+                                      : nullptr;
+    callInitialize(parser);
+    scanWhole(parser, input, buffer, count);
+    if (input == nullptr) {
+        std::free(buffer);
+    }
+    endParse(parser);
+    return 1;
+}
+
+// Room for the whole of a regular file and one byte more, to see it end; a guess for others.
+size_t roomForWhole(FILE *file) {
+    struct stat status {};
+    if (fstat(fileno(file), &status) == 0 && S_ISREG(status.st_mode) && status.st_size > 0 &&
+        static_cast<uint64_t>(status.st_size) < UINT32_MAX) {
+        return static_cast<size_t>(status.st_size) + 1;
+    }
+    return 65536;
+}
+
+// Reads what remains of the file into one block from malloc. False when memory ran short or the
+// input grew past what one chunk holds: *bytes then holds what was read so far (or is null).
+// A read error ends the input like the end of the file.
+bool readWhole(FILE *file, char **bytes, size_t *count) {
+    size_t room = roomForWhole(file);
+    *bytes = nullptr;
+    *count = 0;
+    for (;;) {
+        if (*bytes == nullptr || *count == room) {
+            if (*bytes != nullptr) {
+                if (room >= UINT32_MAX) {
+                    return false;
+                }
+                room = room < UINT32_MAX / 2 ? room * 2 : UINT32_MAX;
+            }
+            void *grown = std::realloc(*bytes, room);
+            if (grown == nullptr) {
+                return false;
+            }
+            *bytes = static_cast<char *>(grown);
+        }
+        const size_t read = std::fread(*bytes + *count, 1, room - *count, file);
+        *count += read;
+        if (read == 0) {
+            return true;
+        }
+    }
+}
+
 } // namespace
 
 namespace torv::parser {
@@ -87,12 +163,24 @@ int32_t _torvParseChunk(TorvParserRecord *parser, const char *chunk, uint32_t co
     return 1;
 }
 
+// A builder's tree points into the whole file, which is read into memory first; anything else
+// reads it in chunks.
 int32_t torvParserParseFile(TorvParserRecord *parser, const char *fileName) {
     FILE *file = std::fopen(fileName, "r");
     if (file == nullptr) {
         return 0;
     }
+    char *whole = nullptr;
+    size_t wholeCount = 0;
+    if (torv::builder::mayBuildInPlace(*parser) && readWhole(file, &whole, &wholeCount)) {
+        std::fclose(file);
+        return parseOwnBuffer(parser, whole, static_cast<uint32_t>(wholeCount));
+    }
     callInitialize(parser);
+    if (whole != nullptr) { // what was read before memory ran short
+        _torvParseChunk(parser, whole, static_cast<uint32_t>(wholeCount));
+        std::free(whole);
+    }
     char chunk[kFileChunkSize];
     size_t count;
     while ((count = std::fread(chunk, 1, sizeof chunk, file)) > 0) {
@@ -106,12 +194,17 @@ int32_t torvParserParseFile(TorvParserRecord *parser, const char *fileName) {
 }
 
 int32_t torvParserParseString(TorvParserRecord *parser, const char *bytes, uint32_t count) {
+    torv::dom::KeptInput *input = torv::builder::mayBuildInPlace(*parser, bytes, count)
+                                      ? torv::dom::copyInput(bytes, count)
+                                      : nullptr;
     callInitialize(parser);
-    const int32_t result = _torvParseChunk(parser, bytes, count);
-    deliverPendingText(parser);
-    callDeinitialize(parser);
-    releaseParseStrings(parser);
-    return result;
+    scanWhole(parser, input, bytes, count);
+    endParse(parser);
+    return 1;
+}
+
+int32_t torvParserParseBufferInPlace(TorvParserRecord *parser, char *buffer, uint32_t count) {
+    return parseOwnBuffer(parser, buffer, count);
 }
 
 void torvParserFinish(TorvParserRecord *parser) {

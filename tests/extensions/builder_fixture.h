@@ -23,6 +23,9 @@ class BuilderParser {
     void setOptions(uint32_t options) {
         torvParserExtensionSetParam(&parser_, TORV_HTML_PARAM_OPTIONS, options);
     }
+    void setXmlOptions(uint32_t options) {
+        torvParserExtensionSetParam(&parser_, TORV_XML_PARAM_OPTIONS, options);
+    }
     void setAllowList(const char *const *names) {
         torvParserExtensionSetParam(&parser_, TORV_HTML_PARAM_ALLOWED_ELEMENTS,
                                     reinterpret_cast<intptr_t>(names));

@@ -23,6 +23,7 @@ using torv_test::Way;
 
 const BuilderSetup kSetups[] = {
     {TORV_EXTENSION_XML, 0, false},
+    {TORV_EXTENSION_XML, TORV_XML_IGNORE_EMPTY_TEXT, false},
     {TORV_EXTENSION_HTML, 0, false},
     {TORV_EXTENSION_HTML, TORV_HTML_IGNORE_BLANK_TEXT | TORV_HTML_ALLOWED_ONLY, true},
     {TORV_EXTENSION_HTML, TORV_HTML_IGNORE_ELEMENTS | TORV_HTML_IGNORE_COMMENTS, false},
@@ -37,6 +38,11 @@ void expectAllWaysAlike(const std::string &input, const std::vector<size_t> &cut
                 << torv_test::visibleBytes(input) << ", builder " << setup.type << " options "
                 << setup.options << ", " << cuts.size() + 1 << " chunks, way "
                 << static_cast<int>(way);
+        }
+        if (cuts.empty()) {
+            ASSERT_EQ(fused.back(), torv_test::wholeTree(setup, input))
+                << torv_test::visibleBytes(input) << ", builder " << setup.type << " options "
+                << setup.options << ", in place";
         }
     }
 }
@@ -124,11 +130,15 @@ TEST(BuilderScan, CorpusFilesAlike) {
         const std::string bytes = torv_test::readFile(file).substr(0, 300000);
         for (const std::vector<size_t> &cuts :
              {std::vector<size_t>{}, torv_test::randomCuts(random, bytes.size(), 200)}) {
-            for (const BuilderSetup &setup : {kSetups[0], kSetups[1]}) {
+            for (const BuilderSetup &setup : {kSetups[0], kSetups[1], kSetups[2]}) {
                 const std::vector<std::string> fused =
                     digestOf(buildLines(setup, Way::Fused, bytes, cuts));
                 EXPECT_EQ(fused, digestOf(buildLines(setup, Way::Handlers, bytes, cuts)))
                     << file << ", builder " << setup.type << ", " << cuts.size() + 1 << " chunks";
+                if (cuts.empty()) {
+                    EXPECT_EQ(fused.back(), digestOf({torv_test::wholeTree(setup, bytes)}).back())
+                        << file << ", builder " << setup.type << ", in place";
+                }
             }
         }
     }

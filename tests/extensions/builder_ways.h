@@ -2,7 +2,7 @@
 // builds as it reads (taken while a parser keeps exactly the tables, hooks and handlers its
 // builder installed), the scanner for the shipped tables calling the builder's handlers (reached
 // through handlers of the test's own that forward to them), and the rule interpreter (reached
-// through a state-change hook).
+// through a state-change hook). A fourth, the whole input in one call, builds in place.
 #pragma once
 
 #include "event_recorder.h"
@@ -15,7 +15,6 @@
 namespace torv_test {
 
 enum class Way { Fused, Handlers, Interpreter };
-
 
 // Handlers of the test's own that forward to the builder's, so that the parser no longer holds
 // exactly the builder's handlers.
@@ -72,7 +71,7 @@ void forwardHandlers(TorvParserRecord *parser) {
 
 inline void watchNothing(TorvParserRecord *, uint32_t, uint32_t) {}
 
-// A builder's configuration: its type, and for HTML the option bits and an allow-list.
+// A builder's configuration: its type, its option bits, and for HTML an allow-list.
 struct BuilderSetup {
     int32_t type;
     uint32_t options;
@@ -80,6 +79,22 @@ struct BuilderSetup {
 };
 
 inline const char *const kAllowed[] = {"b", "P", "a", nullptr};
+
+inline void setUp(TorvParserRecord *parser, const BuilderSetup &setup) {
+    torvParserInitialize(parser, setup.type, nullptr, nullptr);
+    torvParserExtensionSetParam(
+        parser, setup.type == TORV_EXTENSION_XML ? TORV_XML_PARAM_OPTIONS : TORV_HTML_PARAM_OPTIONS,
+        setup.options);
+    if (setup.allowList) {
+        torvParserExtensionSetParam(parser, TORV_HTML_PARAM_ALLOWED_ELEMENTS,
+                                    reinterpret_cast<intptr_t>(kAllowed));
+    }
+}
+
+inline const DomNodeRecord *documentOf(TorvParserRecord *parser, int32_t type) {
+    return type == TORV_EXTENSION_XML ? torvExtensionXmlGetDocument(parser)
+                                      : torvExtensionHtmlGetDocument(parser);
+}
 
 // Where the builder's current node is: its type, name and depth.
 inline std::string currentOf(const TorvParserRecord &parser, int32_t type) {
@@ -119,12 +134,7 @@ inline std::vector<std::string> buildLines(const BuilderSetup &setup, Way way,
                                            const std::string &input,
                                            const std::vector<size_t> &cuts) {
     TorvParserRecord parser;
-    torvParserInitialize(&parser, setup.type, nullptr, nullptr);
-    torvParserExtensionSetParam(&parser, TORV_HTML_PARAM_OPTIONS, setup.options);
-    if (setup.allowList) {
-        torvParserExtensionSetParam(&parser, TORV_HTML_PARAM_ALLOWED_ELEMENTS,
-                                    reinterpret_cast<intptr_t>(kAllowed));
-    }
+    setUp(&parser, setup);
     if (way == Way::Handlers) {
         setup.type == TORV_EXTENSION_XML ? forwardHandlers<TORV_EXTENSION_XML>(&parser)
                                          : forwardHandlers<TORV_EXTENSION_HTML>(&parser);
@@ -143,12 +153,19 @@ inline std::vector<std::string> buildLines(const BuilderSetup &setup, Way way,
     }
     torvParserFinish(&parser);
     parser.handlers.deinitialize(&parser, parser.userContext);
-    const DomNodeRecord *document = setup.type == TORV_EXTENSION_XML
-                                        ? torvExtensionXmlGetDocument(&parser)
-                                        : torvExtensionHtmlGetDocument(&parser);
-    lines.push_back(torv_test::treeNotation(document));
+    lines.push_back(torv_test::treeNotation(documentOf(&parser, setup.type)));
     torvParserDestroy(&parser, 0);
     return lines;
+}
+
+// The tree of the whole input parsed in one call, which builds in place when it can.
+inline std::string wholeTree(const BuilderSetup &setup, const std::string &input) {
+    TorvParserRecord parser;
+    setUp(&parser, setup);
+    torvParserParseString(&parser, input.data(), static_cast<uint32_t>(input.size()));
+    std::string tree = torv_test::treeNotation(documentOf(&parser, setup.type));
+    torvParserDestroy(&parser, 0);
+    return tree;
 }
 
 } // namespace torv_test

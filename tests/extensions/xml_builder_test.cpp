@@ -42,6 +42,53 @@ TEST(XmlBuilder, BuildsTreesAsTagsArrive) {
     }
 }
 
+// With TORV_XML_IGNORE_EMPTY_TEXT the texts of length 0 make no node, and nothing else changes:
+// blank texts, the text after the last tag and comments stay.
+const TreeCase ignoreEmptyTextCases[] = {
+    {"<a><b/></a>", "[a[b]]"},
+    {"<a>x</a>", "[a['x']]"},
+    {"<?xml version=\"1.0\"?><root/>", "[root]"},
+    {"<a> <b/>\n</a>", "[a[' ', b, '\n']]"},
+    {"<a><!----><!-- c --></a>", "[a[comment(), comment( c )]]"},
+    {"<a>x</b>y</c>z</d>w<e>", "[a['x'], 'y', 'z', 'w', e]"},
+    {"<r><?pi a=\"1\"?><s b='2'/></r>", "[r[s(b=2)]]"},
+    {"<a/>y", "[a, 'y']"},
+    {"no markup at all", "['no markup at all']"},
+};
+
+TEST(XmlBuilder, IgnoringEmptyTextMakesNoNodeForThem) {
+    for (const auto &c : ignoreEmptyTextCases) {
+        BuilderParser parser(TORV_EXTENSION_XML);
+        parser.setXmlOptions(TORV_XML_IGNORE_EMPTY_TEXT);
+        EXPECT_EQ(parser.tree(c.input), c.tree) << c.input;
+        // Through the handlers, in pieces of one byte.
+        std::vector<size_t> everyByte;
+        for (size_t cut = 1; cut < std::string_view(c.input).size(); ++cut) {
+            everyByte.push_back(cut);
+        }
+        EXPECT_EQ(torv_test::treeNotation(parser.parseInChunks(c.input, everyByte)), c.tree)
+            << c.input;
+    }
+}
+
+TEST(XmlBuilder, OptionsAreKeptForEveryParseAndReadBack) {
+    BuilderParser parser(TORV_EXTENSION_XML);
+    intptr_t slot = 77;
+    torvParserExtensionGetParam(parser.record(), TORV_XML_PARAM_OPTIONS, &slot);
+    EXPECT_EQ(slot, 0);
+    parser.setXmlOptions(TORV_XML_IGNORE_EMPTY_TEXT);
+    torvParserExtensionGetParam(parser.record(), TORV_XML_PARAM_OPTIONS, &slot);
+    EXPECT_EQ(slot, static_cast<intptr_t>(TORV_XML_IGNORE_EMPTY_TEXT));
+    EXPECT_EQ(parser.tree("<a><b/></a>"), "[a[b]]");
+    EXPECT_EQ(parser.tree("<c><d/></c>"), "[c[d]]");
+    parser.setXmlOptions(0);
+    EXPECT_EQ(parser.tree("<a><b/></a>"), "['', a['', b, '']]");
+    // The HTML builder's parameter numbers are not the XML builder's.
+    slot = 77;
+    torvParserExtensionGetParam(parser.record(), TORV_HTML_PARAM_ALLOWED_ELEMENTS, &slot);
+    EXPECT_EQ(slot, 77);
+}
+
 TEST(XmlBuilder, CurrentNodeEndsAtTheDocumentAfterTheOutermostEndTag) {
     BuilderParser parser(TORV_EXTENSION_XML);
     DomNodeRecord *document = parser.parse("<a>x</a>");
