@@ -145,8 +145,10 @@ void clearSlot(OpenElements *open, uint32_t slot) {
     --open->names;
 }
 
+// Takes the innermost entry, filed, out of the table.
 void popEntry(OpenElements *open) {
     const uint32_t index = --open->depth;
+    open->filed = index;
     const OpenElement &entry = open->entries[index];
     if (entry.below == kUnnamed) {
         return;
@@ -188,13 +190,19 @@ bool rebuildFrom(OpenElements *open, DomNodeRecord *node) {
     for (DomNodeRecord *up = node; up != nullptr; up = up->parentNode) {
         open->entries[--index].node = up;
     }
-    for (index = 0; index < depth; ++index) {
-        if (!fileEntry(open, index)) {
+    open->depth = depth;
+    open->filed = 0;
+    open->mode = kFollowing;
+    return true;
+}
+
+// Files the entries that are not yet; false when the table could not grow.
+bool fileOpenEntries(OpenElements *open) {
+    for (; open->filed < open->depth; ++open->filed) {
+        if (!fileEntry(open, open->filed)) {
             return false;
         }
     }
-    open->depth = depth;
-    open->mode = kFollowing;
     return true;
 }
 
@@ -217,17 +225,16 @@ void followEnteredElement(OpenElements *open, DomNodeRecord *element) {
         giveUp(open);
         return;
     }
-    open->entries[open->depth].node = element;
-    if (!fileEntry(open, open->depth)) {
-        giveUp(open);
-        return;
-    }
-    ++open->depth;
+    open->entries[open->depth++].node = element;
 }
 
 void followLeftTo(OpenElements *open, DomNodeRecord *node) {
     while (open->depth > 0 && open->entries[open->depth - 1].node != node) {
-        popEntry(open);
+        if (open->depth > open->filed) {
+            --open->depth;
+        } else {
+            popEntry(open);
+        }
     }
     if (open->depth == 0 && node != nullptr) {
         open->mode = kLost;
@@ -253,7 +260,7 @@ DomNodeRecord *nearestOpenAncestor(OpenElements *open, DomNodeRecord *current,
     }
     const bool following = open->mode == kFollowing && open->depth > 0 &&
                            open->entries[open->depth - 1].node == current;
-    if (!following && !rebuildFrom(open, current)) {
+    if ((!following && !rebuildFrom(open, current)) || !fileOpenEntries(open)) {
         giveUp(open);
         return walkAndCount(open, current, name, UINT32_MAX, &cut);
     }

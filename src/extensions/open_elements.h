@@ -1,12 +1,13 @@
 // The HTML builder's open elements (the current node and its ancestors up to the document),
 // indexed by name ignoring ASCII case, so that an end tag finds the nearest open element of its
 // name in constant time however deep the tree is and however often end tags name no open
-// element. The index costs a hash per element, more than walking up the few ancestors that most
-// end tags pass, so it starts only once the walks have cost more than a few steps per element
-// made, or one walk would pass more than a few dozen; from then on it follows every move of the
-// current node. When it loses track (the current
-// node moved without it) it is rebuilt from the current node up; when its memory cannot be had,
-// the builder walks up the tree instead.
+// element. The index starts only once the walks up the tree have cost more than a few steps per
+// element made, or one walk would pass more than a few dozen; from then on it follows every move
+// of the current node on a stack of the open elements. An element is filed under its name (a
+// hash and a table update) only once an end tag asks for an ancestor while it is open, so the
+// many that come and go between such end tags cost a push and a pop. When the index loses track
+// (the current node moved without it) it is rebuilt from the current node up; when its memory
+// cannot be had, the builder walks up the tree instead.
 #pragma once
 
 #include <cstdint>
@@ -32,8 +33,9 @@ enum OpenElementsMode : uint32_t {
 // All zero: unused and ready.
 struct OpenElements {
     OpenElement *entries; // from the document (0) to the current node (depth - 1)
-    uint32_t *slots;      // 1 + the index of the innermost open element of each name; 0: empty
+    uint32_t *slots;      // 1 + the index of the innermost filed element of each name; 0: empty
     uint32_t depth;
+    uint32_t filed; // the entries below this depth are filed under their names
     uint32_t entryCapacity;
     uint32_t slotCapacity; // a power of two, or 0
     uint32_t names;        // slots in use
@@ -42,7 +44,8 @@ struct OpenElements {
     uint64_t madeElements; // elements made while walking
 };
 
-// openElementEntered and openElementsLeftTo while the entries follow the current node.
+// openElementEntered and openElementsLeftTo while the entries follow the current node, for what
+// their inline parts leave: a stack to grow, a move the entries did not follow, filed entries.
 void followEnteredElement(OpenElements *open, DomNodeRecord *element);
 void followLeftTo(OpenElements *open, DomNodeRecord *node);
 
@@ -51,6 +54,11 @@ inline void openElementEntered(OpenElements *open, DomNodeRecord *element) {
     if (open->mode == kWalking) {
         ++open->madeElements;
     } else if (open->mode == kFollowing) {
+        if (open->depth > 0 && open->depth < open->entryCapacity &&
+            open->entries[open->depth - 1].node == element->parentNode) [[likely]] {
+            open->entries[open->depth++].node = element;
+            return;
+        }
         followEnteredElement(open, element);
     }
 }
@@ -58,7 +66,12 @@ inline void openElementEntered(OpenElements *open, DomNodeRecord *element) {
 // The builder made `node` (an ancestor of the previous current node, or null) current.
 inline void openElementsLeftTo(OpenElements *open, DomNodeRecord *node) {
     if (open->mode == kFollowing) {
-        followLeftTo(open, node);
+        while (open->depth > open->filed && open->entries[open->depth - 1].node != node) {
+            --open->depth; // never filed: nothing to take out of the table
+        }
+        if (open->depth == 0 || open->entries[open->depth - 1].node != node) {
+            followLeftTo(open, node);
+        }
     }
 }
 
