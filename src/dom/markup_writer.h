@@ -3,6 +3,7 @@
 #pragma once
 
 #include "byte_copy.h"
+#include "string_measure.h"
 
 #include <cstring>
 #include <torv/dom.h>
@@ -65,7 +66,7 @@ class MarkupOut {
 };
 
 inline size_t lengthOrZero(const char *text) {
-    return text != nullptr ? strlen(text) : 0;
+    return text != nullptr ? measuredLength(text) : 0;
 }
 
 inline const char *entityFor(char special) {
@@ -106,7 +107,7 @@ bool putTagText(Out &out, const char *text, bool escaped) {
     if (text == nullptr) {
         return true;
     }
-    return escaped ? putWithEntities(out, text, "<>") : out.put(text, strlen(text));
+    return escaped ? putWithEntities(out, text, "<>") : out.put(text, measuredLength(text));
 }
 
 // A value holding a double quote goes between single quotes, or, holding both kinds, between
@@ -123,8 +124,9 @@ bool putQuotedValue(Out &out, const char *value, bool escaped) {
 // A non-empty value, between double quotes unless it holds one.
 template <typename Out>
 bool putAttributeValue(Out &out, const char *value, bool escaped) {
-    const size_t length = strlen(value);
-    if (memchr(value, '"', length) != nullptr) {
+    bool holdsQuote = false;
+    const size_t length = measuredLength(value, '"', &holdsQuote);
+    if (holdsQuote) {
         return putQuotedValue(out, value, escaped);
     }
     if (!escaped) {
@@ -198,7 +200,7 @@ bool putComment(Out &out, const char *value, bool writesEmptyComments) {
     if (value == nullptr || (*value == '\0' && !writesEmptyComments)) {
         return true;
     }
-    return out.putFramed("<!--", value, strlen(value), "-->");
+    return out.putFramed("<!--", value, measuredLength(value), "-->");
 }
 
 // What a node writes before its children.
@@ -207,7 +209,7 @@ bool putOpening(Out &out, const DomNodeRecord *node, bool writesEmptyComments) {
     switch (node->nodeType) {
         case DOM_NODE_TYPE_TEXT:
             if (node->nodeValue != nullptr) {
-                const bool written = out.put(node->nodeValue, strlen(node->nodeValue));
+                const bool written = out.put(node->nodeValue, measuredLength(node->nodeValue));
                 out.endPiece();
                 return written;
             }
