@@ -148,13 +148,13 @@ object. The GIL is released while the bytes are scanned.)";
 constexpr const char *parseHtmlFileDoc = R"(parse_html_file(path, *, ignore=(), allow=None)
 --
 
-parse_html of the bytes of a file, read in pieces. path is str, bytes or a path-like object;
+parse_html of the bytes of a file, read whole. path is str, bytes or a path-like object;
 OSError (FileNotFoundError, PermissionError, IsADirectoryError, ...) when it cannot be read.)";
 
 constexpr const char *parseXmlFileDoc = R"(parse_xml_file(path)
 --
 
-parse_xml of the bytes of a file, read in pieces; OSError when it cannot be read.)";
+parse_xml of the bytes of a file, read whole; OSError when it cannot be read.)";
 
 } // namespace
 

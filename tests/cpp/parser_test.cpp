@@ -2,6 +2,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <gtest/gtest.h>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <system_error>
@@ -171,6 +172,34 @@ TEST(CppParser, HtmlOptionsFilterTheTree) {
         parser.setOptions(c.options);
         EXPECT_EQ(parser.options(), c.options);
         EXPECT_EQ(parser.parse(input).serialize(), c.markup);
+    }
+}
+
+TEST(CppParser, XmlOptionsDropEmptyTexts) {
+    torv::Parser parser(torv::Mode::xml);
+    EXPECT_EQ(parser.xmlOptions(), torv::XmlOptions::none);
+    parser.setXmlOptions(torv::XmlOptions::ignoreEmptyText);
+    EXPECT_EQ(parser.xmlOptions(), torv::XmlOptions::ignoreEmptyText);
+    const torv::Node document = parser.parse("<a><b/> <c/></a>");
+    ASSERT_TRUE(document.firstChild());
+    EXPECT_EQ(document.firstChild().name(), "a");
+    EXPECT_EQ(document.serialize(), "<a><b/> <c/></a>");
+    parser.begin();
+    parser.feed("<a><b/>");
+    parser.feed("</a>");
+    EXPECT_EQ(parser.end().firstChild().firstChild().name(), "b");
+}
+
+// A whole parse keeps a copy of its own: the caller's string may change or go.
+TEST(CppParser, AWholeParseOwnsItsStrings) {
+    for (const torv::Mode mode : {torv::Mode::html, torv::Mode::xml}) {
+        torv::Parser parser(mode);
+        auto markup = std::make_unique<std::string>("<p class=x>one<b>two</b></p>");
+        const torv::Node document = parser.parse(*markup);
+        const std::string written = document.serialize();
+        markup->assign(markup->size(), '?');
+        markup.reset();
+        EXPECT_EQ(document.serialize(), written);
     }
 }
 

@@ -85,6 +85,12 @@ constexpr HtmlOptions operator~(HtmlOptions a) noexcept {
     return static_cast<HtmlOptions>(~static_cast<uint32_t>(a));
 }
 
+/* The XML builder's option bits (Mode::xml). */
+enum class XmlOptions : uint32_t {
+    none = 0,
+    ignoreEmptyText = TORV_XML_IGNORE_EMPTY_TEXT, // no node for a text of length 0
+};
+
 /* A NUL-terminated name for the C calls, taken from a C string or a std::string without a copy.
  * Only for arguments: it borrows the caller's string for the call. */
 class CString {

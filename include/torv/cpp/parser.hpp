@@ -88,6 +88,16 @@ class Parser {
     void setAllowedElements(std::initializer_list<std::string_view> names) {
         setAllowedElements(std::vector<std::string>(names.begin(), names.end()));
     }
+    /* XML only (the other modes ignore them): the builder's option bits for later parses. */
+    void setXmlOptions(XmlOptions options) noexcept {
+        torvParserExtensionSetParam(record_, TORV_XML_PARAM_OPTIONS,
+                                    static_cast<intptr_t>(options));
+    }
+    XmlOptions xmlOptions() const noexcept {
+        intptr_t options = 0;
+        torvParserExtensionGetParam(record_, TORV_XML_PARAM_OPTIONS, &options);
+        return static_cast<XmlOptions>(options);
+    }
     /* Forgets the allow-list and clears HtmlOptions::allowedOnly. */
     void clearAllowedElements() noexcept {
         setOptions(options() & ~HtmlOptions::allowedOnly);
@@ -95,8 +105,15 @@ class Parser {
         state_->allowList.reset();
     }
 
-    /* Parses a whole block and returns the document (a null Node in events mode). */
+    /* Parses a whole block and returns the document (a null Node in events mode). A tree mode
+     * builds in place, as torvParserParseString does: the document keeps one copy of the
+     * markup, which its names, values and texts point into. */
     Node parse(std::string_view markup) {
+        if (state_->mode != Mode::events && markup.size() <= UINT32_MAX) {
+            end();
+            torvParserParseString(record_, markup.data(), static_cast<uint32_t>(markup.size()));
+            return document();
+        }
         begin();
         return feedAndEnd(markup);
     }
@@ -105,9 +122,15 @@ class Parser {
         begin(handler);
         feedAndEnd(markup);
     }
-    /* Parses a file. Throws std::system_error when it cannot be opened or read. */
+    /* Parses a file. Throws std::system_error when it cannot be opened or read. A tree mode
+     * reads the whole file first and builds in place, as parse() does, its document keeping the
+     * bytes read. */
     Node parseFile(const std::string &path) {
         File file(path);
+        if (state_->mode != Mode::events) {
+            end();
+            return parseWholeFile(file.stream, path);
+        }
         begin();
         return readAndEnd(file.stream, path);
     }
@@ -273,6 +296,45 @@ class Parser {
             throw;
         }
         return end();
+    }
+
+    // The rest of the stream in one block from malloc, handed to torvParserParseBufferInPlace.
+    // A stream too long for one block, or a block that cannot grow, is parsed in pieces from
+    // where the block ends.
+    Node parseWholeFile(std::FILE *stream, const std::string &what) {
+        struct Block {
+            ~Block() { std::free(bytes); }
+            char *bytes = nullptr;
+        } block;
+        size_t size = 0;
+        size_t room = 0;
+        for (;;) {
+            if (size == room) {
+                const size_t more = room == 0               ? size_t{64} * 1024
+                                    : room < UINT32_MAX / 2 ? room * 2
+                                                            : UINT32_MAX;
+                void *grown = more > room ? std::realloc(block.bytes, more) : nullptr;
+                if (grown == nullptr) {
+                    begin();
+                    feed(std::string_view(block.bytes, size));
+                    return readAndEnd(stream, what);
+                }
+                block.bytes = static_cast<char *>(grown);
+                room = more;
+            }
+            const size_t count = std::fread(block.bytes + size, 1, room - size, stream);
+            size += count;
+            if (count == 0) {
+                break;
+            }
+        }
+        if (std::ferror(stream)) {
+            const int error = errno;
+            throw std::system_error(error, std::generic_category(), "cannot read '" + what + "'");
+        }
+        torvParserParseBufferInPlace(record_, std::exchange(block.bytes, nullptr),
+                                     static_cast<uint32_t>(size));
+        return document();
     }
 
     Node readAndEnd(std::FILE *stream, const std::string &what) {
