@@ -68,12 +68,14 @@ void TreeBuilder::pushFormatting(DomNodeRecord *node, TagId id) {
     // The Noah's Ark clause: at most three identical entries after the last marker.
     size_t identical = 0;
     size_t earliest = 0;
+    size_t afterMarker = 0;
     const size_t count = attributeCount(node);
     for (size_t index = formatting_.size(); index-- > 0;) {
         const FormattingEntry &entry = formatting_[index];
         if (entry.node == nullptr) {
             break;
         }
+        ++afterMarker;
         if (entry.id != id || strcmp(entry.node->nodeName, node->nodeName) != 0 ||
             attributeCount(entry.node) != count || !sameAttributes(entry.node, node, count)) {
             continue;
@@ -83,6 +85,8 @@ void TreeBuilder::pushFormatting(DomNodeRecord *node, TagId id) {
     }
     if (identical >= 3) {
         removeFormattingAt(earliest);
+    } else if (afterMarker >= kMaxFormattingElements) {
+        removeFormattingAt(formatting_.size() - afterMarker);
     }
     if (!formatting_.push(FormattingEntry{node, id})) {
         markFailed();
@@ -106,9 +110,13 @@ void TreeBuilder::clearFormattingToLastMarker() {
 }
 
 ptrdiff_t TreeBuilder::formattingIndexOf(const DomNodeRecord *node) const {
+    // Every element it is asked about was opened after the last marker, if listed at all.
     for (size_t index = formatting_.size(); index-- > 0;) {
         if (formatting_[index].node == node) {
             return static_cast<ptrdiff_t>(index);
+        }
+        if (formatting_[index].node == nullptr) {
+            break;
         }
     }
     return -1;
@@ -175,13 +183,13 @@ bool TreeBuilder::adoptionAgency(const TagToken &tag) {
             return false;
         }
         DomNodeRecord *formattingElement = formatting_[static_cast<size_t>(formattingIndex)].node;
-        const ptrdiff_t stackIndex = open_.indexOf(formattingElement);
-        if (stackIndex < 0) {
+        if (!OpenElements::contains(formattingElement)) {
             removeFormattingAt(static_cast<size_t>(formattingIndex));
             return true;
         }
+        const ptrdiff_t stackIndex = open_.indexOf(formattingElement, kAdoptionAgencyReach);
         // A select between them keeps a formatting end tag from reaching outside it.
-        if (!open_.hasNodeInScope(formattingElement, Scope::kDefault) ||
+        if (stackIndex < 0 || !open_.isInScope(static_cast<size_t>(stackIndex), Scope::kDefault) ||
             open_.topmost(TagId::kSelect) > stackIndex) {
             return true;
         }
@@ -198,7 +206,7 @@ bool TreeBuilder::adoptionAgency(const TagToken &tag) {
         }
         flushText();
         DomNodeRecord *furthestBlock = open_[furthestIndex].node;
-        DomNodeRecord *commonAncestor = open_[static_cast<size_t>(stackIndex) - 1].node;
+        const OpenElement commonAncestor = open_[static_cast<size_t>(stackIndex) - 1];
         size_t bookmark = static_cast<size_t>(formattingIndex);
         DomNodeRecord *lastNode = furthestBlock;
         size_t nodeIndex = furthestIndex;
@@ -234,7 +242,7 @@ bool TreeBuilder::adoptionAgency(const TagToken &tag) {
             lastNode = clone;
         }
         unlink(lastNode);
-        insertAt(appropriateLocation(commonAncestor), lastNode);
+        insertAt(appropriateLocation(&commonAncestor), lastNode);
         DomNodeRecord *element = cloneElement(formattingElement);
         if (element == nullptr) {
             return true;
@@ -261,11 +269,8 @@ bool TreeBuilder::adoptionAgency(const TagToken &tag) {
                 formatting_.data() + bookmark,
                 (formatting_.size() - bookmark - 1) * sizeof(FormattingEntry));
         formatting_[bookmark] = FormattingEntry{element, tag.id};
-        const ptrdiff_t oldStack = open_.indexOf(formattingElement);
-        open_.removeAt(static_cast<size_t>(oldStack));
-        if (static_cast<size_t>(oldStack) < furthestIndex) {
-            --furthestIndex;
-        }
+        open_.removeAt(static_cast<size_t>(stackIndex));
+        --furthestIndex;
         if (!open_.insertAt(furthestIndex + 1, OpenElement{element, tag.id, DOM_NAMESPACE_HTML})) {
             markFailed();
             return true;

@@ -149,6 +149,7 @@ int32_t finish(TorvHtml5Parser *parser) {
     if (!parser->failed && !session->tokenizer.finish()) {
         parser->failed = true;
     }
+    session->builder.finishTree();
     if (session->builder.failed()) {
         parser->failed = true;
     }

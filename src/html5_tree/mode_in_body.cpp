@@ -521,23 +521,15 @@ bool TreeBuilder::inBodyEndTag(Token &token) {
 }
 
 bool TreeBuilder::inBodyOtherEndTag(const TagToken &tag) {
-    for (size_t index = open_.size(); index-- > 0;) {
-        const OpenElement &node = open_[index];
-        const bool sameName = node.isHtml() && node.id == tag.id &&
-                              (tag.id != TagId::kUnknown ||
-                               (node.node != nullptr && tag.name == node.node->nodeName));
-        if (sameName) {
-            generateImpliedEndTags(tag.id);
-            while (open_.size() > index) {
-                popCurrent();
-            }
-            return true;
-        }
-        if (isSpecial(node)) {
-            return false;
-        }
+    const ptrdiff_t index = open_.closableByEndTag(tag.id, tag.name);
+    if (index < 0) {
+        return false;
     }
-    return false;
+    generateImpliedEndTags(tag.id);
+    while (open_.size() > static_cast<size_t>(index)) {
+        popCurrent();
+    }
+    return true;
 }
 
 } // namespace torv::html5

@@ -145,19 +145,8 @@ InsertionLocation TreeBuilder::locationInside(DomNodeRecord *parent) const {
     return {parent, nullptr};
 }
 
-InsertionLocation TreeBuilder::appropriateLocation(DomNodeRecord *overrideTarget) const {
-    const OpenElement *target = &current();
-    OpenElement overridden{};
-    if (overrideTarget != nullptr) {
-        const ptrdiff_t index = open_.indexOf(overrideTarget);
-        if (index >= 0) {
-            target = &open_[static_cast<size_t>(index)];
-        } else {
-            overridden =
-                OpenElement{overrideTarget, TagId::kUnknown, overrideTarget->nodeNamespace};
-            target = &overridden;
-        }
-    }
+InsertionLocation TreeBuilder::appropriateLocation(const OpenElement *overrideTarget) const {
+    const OpenElement *target = overrideTarget != nullptr ? overrideTarget : &current();
     const bool tableLike = target->is(TagId::kTable) || target->is(TagId::kTbody) ||
                            target->is(TagId::kTfoot) || target->is(TagId::kThead) ||
                            target->is(TagId::kTr);

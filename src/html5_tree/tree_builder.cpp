@@ -5,6 +5,8 @@
 #include "../dom/built_nodes.h"
 #include "../dom/node_storage.h"
 
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
 
 namespace torv::html5 {
@@ -392,25 +394,66 @@ void TreeBuilder::popTemplateMode() {
     }
 }
 
+namespace {
+
+int compareNames(const void *left, const void *right) {
+    return strcmp(*static_cast<const char *const *>(left),
+                  *static_cast<const char *const *>(right));
+}
+
+} // namespace
+
 void TreeBuilder::mergeAttributes(DomNodeRecord *element, const TagToken &tag) {
     if (element == nullptr || tag.attributeCount == 0) {
         return;
     }
+    // The element's names, sorted, so that huge attribute counts on both sides stay n log n.
+    size_t count = 0;
     DomNodeRecord *last = nullptr;
     for (DomNodeRecord *a = element->attributes; a != nullptr; a = a->nextSibling) {
         last = a;
+        ++count;
+    }
+    const char **names = nullptr;
+    if (count > 0) {
+        names = static_cast<const char **>(malloc(count * sizeof(char *)));
+        if (names == nullptr) {
+            markFailed();
+            return;
+        }
+        size_t index = 0;
+        for (DomNodeRecord *a = element->attributes; a != nullptr; a = a->nextSibling) {
+            names[index++] = a->nodeName;
+        }
+        qsort(names, count, sizeof(char *), compareNames);
+    }
+    size_t longest = 0;
+    for (size_t index = 0; index < tag.attributeCount; ++index) {
+        longest = std::max(longest, tag.attributes[index].name.size());
+    }
+    // bsearch compares terminated names.
+    char *key = count > 0 ? static_cast<char *>(malloc(longest + 1)) : nullptr;
+    if (count > 0 && key == nullptr) {
+        free(names);
+        markFailed();
+        return;
     }
     for (size_t index = 0; index < tag.attributeCount; ++index) {
         const Attribute &attribute = tag.attributes[index];
         bool present = false;
-        for (DomNodeRecord *a = element->attributes; a != nullptr && !present; a = a->nextSibling) {
-            present = attribute.name == a->nodeName;
+        if (count > 0) {
+            memcpy(key, attribute.name.data(), attribute.name.size());
+            key[attribute.name.size()] = '\0';
+            const char *wanted = key;
+            present = bsearch(&wanted, names, count, sizeof(char *), compareNames) != nullptr;
         }
         if (!present &&
             !addAttribute(element, &last, attribute.name, attribute.value, DOM_NAMESPACE_NONE)) {
-            return;
+            break;
         }
     }
+    free(key);
+    free(names);
 }
 
 } // namespace torv::html5

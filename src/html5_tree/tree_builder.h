@@ -66,6 +66,18 @@ struct InsertionLocation {
     DomNodeRecord *before;
 };
 
+// The list of active formatting elements holds at most this many elements after its last marker:
+// a formatting element pushed beyond it drops the earliest, as the Noah's Ark clause drops the
+// earliest of four identical ones. It bounds what one token can reopen (a million formatting
+// elements left open would otherwise be copied again for every paragraph after them).
+constexpr size_t kMaxFormattingElements = 100;
+
+// The adoption agency reaches at most this many elements down the stack of open elements: the
+// end tag of a formatting element that lies deeper is ignored. The standard's algorithm walks
+// and rearranges the stack down to the formatting element, so without a reach a formatting
+// element left open under many others makes each of its end tags cost the whole depth.
+constexpr size_t kAdoptionAgencyReach = 256;
+
 struct FormattingEntry {
     DomNodeRecord *node; // null: a marker
     TagId id;
@@ -96,6 +108,9 @@ class TreeBuilder {
     // caller links it behind the document just before releasing it. Null when there are none.
     DomNodeRecord *discarded() const { return discarded_; }
     bool failed() const { return failed_; }
+    // Ends the tree as the end of the input does, for a parse the tokenizer stopped early (out
+    // of memory): every element leaves the stack. Nothing happens after endOfFile.
+    void finishTree() { stopParsing(); }
 
     // The tokenizer's consumer (tokens.h).
     void startTag(TagToken &tag);
@@ -174,7 +189,7 @@ class TreeBuilder {
     DomNodeRecord *carveElement(std::string_view name, uint8_t ns);
     bool addAttribute(DomNodeRecord *element, DomNodeRecord **last, std::string_view name,
                       std::string_view value, uint8_t ns);
-    InsertionLocation appropriateLocation(DomNodeRecord *overrideTarget = nullptr) const;
+    InsertionLocation appropriateLocation(const OpenElement *overrideTarget = nullptr) const;
     InsertionLocation locationInside(DomNodeRecord *parent) const;
     // Inserts an element for the token at the appropriate place and pushes it; the entry, or
     // null when memory ran short.

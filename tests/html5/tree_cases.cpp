@@ -2,6 +2,7 @@
 #include "tree_cases.h"
 
 #include "html5lib_tree_format.h"
+#include "standard_tree_checks.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -131,7 +132,12 @@ std::string parseToHtml5libFormat(const TreeCase &treeCase, bool scripting,
         }
         torvHtml5ParserFinish(parser);
     }
-    std::string tree = torv::tools::html5libTreeFormat(torvHtml5ParserGetDocument(parser));
+    const DomNodeRecord *document = torvHtml5ParserGetDocument(parser);
+    std::string tree = torv::tools::html5libTreeFormat(document);
+    const std::string problem = standardTreeProblem(document);
+    if (!problem.empty()) {
+        tree += "#broken invariant: " + problem + "\n";
+    }
     torvHtml5ParserDestroy(parser);
     return tree;
 }
