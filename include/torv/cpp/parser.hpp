@@ -32,15 +32,15 @@ inline FragmentContext fragmentContextOf(std::string_view context) {
         } else if (prefix == "math") {
             parsed.ns = DOM_NAMESPACE_MATHML;
         } else {
-            throw std::invalid_argument("torv: a fragment context is a name, or 'svg' or 'math' "
-                                        "and a name, not '" +
+            throw std::invalid_argument("torv::Parser: a fragment context is a name, or 'svg' or "
+                                        "'math' and a name, not '" +
                                         std::string(context) + "'");
         }
         name = context.substr(blank + 1);
     }
     if (name.empty() || name.find_first_of(" \t\n\r\f") != std::string_view::npos ||
         name.find('\0') != std::string_view::npos) {
-        throw std::invalid_argument("torv: no element name in the fragment context '" +
+        throw std::invalid_argument("torv::Parser: no element name in the fragment context '" +
                                     std::string(context) + "'");
     }
     parsed.name.assign(name.data(), name.size());
