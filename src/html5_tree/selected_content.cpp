@@ -79,6 +79,17 @@ void TreeBuilder::maybeCloneOptionIntoSelectedContent(DomNodeRecord *option) {
     if (selected != option || selectedContent == nullptr) {
         return;
     }
+    // Copies of an option into a selectedcontent inside it (or around it) would copy themselves.
+    for (const DomNodeRecord *node = selectedContent; node != nullptr; node = node->parentNode) {
+        if (node == option) {
+            return;
+        }
+    }
+    for (const DomNodeRecord *node = option; node != nullptr; node = node->parentNode) {
+        if (node == selectedContent) {
+            return;
+        }
+    }
     while (selectedContent->firstChild != nullptr) {
         discard(selectedContent->firstChild);
     }
