@@ -16,12 +16,14 @@ piece_size=2048
 
 mkdir -p "$out"/{events_fuzzer,html_builder_fuzzer,xml_roundtrip_fuzzer,variant_fuzzer,tree_edit_fuzzer}
 mkdir -p "$out"/text_decode_fuzzer "$out"/selector_compile_fuzzer "$out"/selector_match_fuzzer
+mkdir -p "$out"/html5_tokenizer_fuzzer
 mkdir -p "$out"/html5_tree_fuzzer "$out"/html5_chunking_fuzzer
 
 # One markup sample, written once per target with that target's leading parameter bytes.
 # events: largest chunk, seed of the cuts. html: option bits (0x80: an allow-list line follows).
 # text: the decoding mode (0 HTML text, 1 HTML attribute value, 2 XML). selector matching: an
-# odd byte for a parsed tree, the markup and its NUL, then the generator's choices.
+# odd byte for a parsed tree, the markup and its NUL, then the generator's choices. HTML standard
+# tokenizer: options (0x40: switch states after start tags as the tree does), largest piece, seed.
 add_markup() {
     local name=$1 file=$2
     { printf '\003\007'; cat "$file"; } >"$out/events_fuzzer/$name"
@@ -33,6 +35,8 @@ add_markup() {
     { printf '\000'; cat "$file"; } >"$out/text_decode_fuzzer/$name"
     { printf '\001'; head -c 512 "$file" | tr -d '\000'; printf '\000\021\042\103\144\205'; } \
         >"$out/selector_match_fuzzer/$name"
+    { printf '\100\007\003'; cat "$file"; } >"$out/html5_tokenizer_fuzzer/$name"
+    { printf '\000\001\000'; cat "$file"; } >"$out/html5_tokenizer_fuzzer/$name-bytewise"
     # html5 tree: a document, a td fragment with scripting, an svg fragment. html5 chunking: the
     # scripting and fragment bits, then eight piece sizes.
     { printf '\000'; cat "$file"; } >"$out/html5_tree_fuzzer/$name"
@@ -51,6 +55,7 @@ cp "$seeds"/variant/* "$out/variant_fuzzer/"
 cp "$seeds"/tree_edit/* "$out/tree_edit_fuzzer/"
 cp "$seeds"/text/* "$out/text_decode_fuzzer/"
 cp "$seeds"/selectors/* "$out/selector_compile_fuzzer/"
+cp "$seeds"/html5_tokenizer/* "$out/html5_tokenizer_fuzzer/"
 # Generated trees with selectors made from the same bytes as the selector seeds.
 for file in "$seeds"/selectors/*; do
     { printf '\000'; cat "$file"; } >"$out/selector_match_fuzzer/generated-$(basename "$file")"

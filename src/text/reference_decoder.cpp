@@ -1,6 +1,7 @@
 #include "reference_decoder.h"
 
 #include "named_references.h"
+#include "numeric_references.h"
 #include "utf8.h"
 
 #include <cstring>
@@ -9,9 +10,6 @@
 namespace torv::text {
 
 namespace {
-
-constexpr uint32_t kReplacementCharacter = 0xfffd;
-constexpr uint32_t kBeyondUnicode = 0x110000;
 
 bool isDigit(unsigned char byte) {
     return static_cast<unsigned>(byte - '0') < 10;
@@ -30,27 +28,11 @@ int digitValue(unsigned char byte, bool hex) {
     return hex && letter < 6 ? static_cast<int>(letter) + 10 : -1;
 }
 
-// What HTML makes of the numeric references 0x80 to 0x9f: the characters Windows-1252 has at
-// those bytes. The five bytes it leaves unassigned keep their code point (0 here).
-constexpr uint16_t kWindows1252[32] = {
-    0x20ac, 0,      0x201a, 0x0192, 0x201e, 0x2026, 0x2020, 0x2021, 0x02c6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0,      0x017d, 0,      0,      0x2018, 0x2019, 0x201c, 0x201d, 0x2022,
-    0x2013, 0x2014, 0x02dc, 0x2122, 0x0161, 0x203a, 0x0153, 0,      0x017e, 0x0178,
-};
-
-bool namesNoCharacter(uint32_t value) {
-    return value == 0 || value >= kBeyondUnicode || (value >= 0xd800 && value <= 0xdfff);
-}
-
 uint32_t characterOf(uint32_t value, Decoding decoding) {
-    if (namesNoCharacter(value)) {
-        return kReplacementCharacter;
+    if (decoding == Decoding::xml) {
+        return namesNoCharacter(value) ? kReplacementCharacter : value;
     }
-    if (decoding != Decoding::xml && value >= 0x80 && value <= 0x9f &&
-        kWindows1252[value - 0x80] != 0) {
-        return kWindows1252[value - 0x80];
-    }
-    return value;
+    return htmlCharacterOfNumber(value);
 }
 
 void appendCodePoint(OutputBuffer &out, uint32_t codePoint) {
