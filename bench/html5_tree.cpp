@@ -4,6 +4,7 @@
 //
 //   torv_bench_html5 [FILE...] [--benchmark_* flags]
 #include "benchmark_start.h"
+#include "heap.h"
 #include "inputs.h"
 #include "torv_tasks.h"
 
@@ -90,6 +91,7 @@ std::vector<Input> hostileInputs() {
 } // namespace
 
 int main(int argc, char **argv) {
+    torvbench::keepFreedMemory(); // as the comparison program measures trees
     std::vector<char *> arguments = torvbench::startBenchmark(argc, argv);
     std::vector<std::string> paths(arguments.begin() + 1, arguments.end());
     if (paths.empty()) {

@@ -147,11 +147,12 @@ InsertionLocation TreeBuilder::locationInside(DomNodeRecord *parent) const {
 
 InsertionLocation TreeBuilder::appropriateLocation(const OpenElement *overrideTarget) const {
     const OpenElement *target = overrideTarget != nullptr ? overrideTarget : &current();
-    const bool tableLike = target->is(TagId::kTable) || target->is(TagId::kTbody) ||
-                           target->is(TagId::kTfoot) || target->is(TagId::kThead) ||
-                           target->is(TagId::kTr);
-    if (!fosterParenting_ || !tableLike) {
-        return locationInside(target->node);
+    if (!fosterParenting_ ||
+        !(target->is(TagId::kTable) || target->is(TagId::kTbody) || target->is(TagId::kTfoot) ||
+          target->is(TagId::kThead) || target->is(TagId::kTr))) {
+        // Only a template's entry can hold contents: other elements need no look at the node.
+        return target->is(TagId::kTemplate) ? locationInside(target->node)
+                                            : InsertionLocation{target->node, nullptr};
     }
     const ptrdiff_t lastTemplate = open_.topmost(TagId::kTemplate);
     const ptrdiff_t lastTable = open_.topmost(TagId::kTable);
@@ -210,6 +211,18 @@ void TreeBuilder::insertCharacters(std::string_view text) {
                                                              : location.parent->lastChild;
         textMergeInto_ =
             previous != nullptr && previous->nodeType == DOM_NODE_TYPE_TEXT ? previous : nullptr;
+        if (textMergeInto_ == nullptr) {
+            // Most texts come as one run: its node is made at once, from the run itself. A run
+            // that follows it at the same place finds it as the previous sibling and is merged.
+            DomNodeRecord *node = dom::buildValueNode(arena_, DOM_NODE_TYPE_TEXT, text);
+            if (node == nullptr) {
+                markFailed();
+                return;
+            }
+            node->nodeFlags = DOM_NODE_FLAG_STANDARD_TREE;
+            linkBefore(location.parent, location.before, node);
+            return;
+        }
     }
     if (!text_.append(text.data(), text.size())) {
         markFailed();

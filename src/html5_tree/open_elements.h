@@ -56,7 +56,13 @@ class OpenElements {
         return items_.empty() ? kNone : items_[items_.size() - 1].element;
     }
 
-    bool push(const OpenElement &element);
+    bool push(const OpenElement &element) {
+        if (!items_.push(Entry{element, kNoKey, 0, {}, 0})) {
+            return false;
+        }
+        link(items_.size() - 1);
+        return true;
+    }
     // Pops the current node and returns it (the stack must not be empty).
     OpenElement pop();
     void removeAt(size_t index);

@@ -252,6 +252,15 @@ class TreeBuilder {
     InsertionLocation textLocation_{nullptr, nullptr};
     DomNodeRecord *textMergeInto_ = nullptr;
 
+    // What maybeCloneOptionIntoSelectedContent knows of the select it last met.
+    struct SelectState {
+        DomNodeRecord *select;
+        const DomNodeRecord *firstOption;
+        const DomNodeRecord *lastSelected;
+        DomNodeRecord *selectedContent;
+    };
+    SelectState selectState_{};
+
     // "Pending table character tokens" of the in table text mode.
     selectors::Growable<char> tableText_;
     bool tableTextHasNonSpace_ = false;

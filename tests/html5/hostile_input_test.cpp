@@ -106,4 +106,13 @@ TEST_F(HostileInput, AdoptionAgencyWorstCases) {
     parse("<table>" + repeat("<b>x<tr><td>y</td></tr>", 100000) + "</table>");
 }
 
+TEST_F(HostileInput, ManyOptionsBesideASelectedContent) {
+    DomNodeRecord *document =
+        parse("<select><button><selectedcontent></selectedcontent></button>" +
+              repeat("<div>", 100000) + repeat("<option>x", 100000) + "<option selected>y");
+    const DomNodeRecord *selectedContent = body(document)->firstChild->firstChild->firstChild;
+    ASSERT_STREQ(selectedContent->nodeName, "selectedcontent");
+    EXPECT_STREQ(selectedContent->firstChild->nodeValue, "y");
+}
+
 } // namespace

@@ -50,8 +50,7 @@ class TreeConstruction : public ::testing::Test {
 };
 
 TEST_F(TreeConstruction, EveryRunGivesTheExpectedTree) {
-    const torv_test::KnownFailures known =
-        torv_test::readKnownFailures(TORV_KNOWN_FAILURES_FILE);
+    const torv_test::KnownFailures known = torv_test::readKnownFailures(TORV_KNOWN_FAILURES_FILE);
     std::map<std::string, Counts> byFolder;
     std::map<std::string, Counts> byFile;
     Counts documents;
