@@ -241,11 +241,12 @@ void OpenElements::removeAt(size_t index) {
 }
 
 bool OpenElements::insertAt(size_t index, const OpenElement &element) {
-    if (!items_.reserve(items_.size() + 1)) {
+    if (items_.grow() == nullptr) {
         return false;
     }
+    items_.truncate(items_.size() - 1);
     unwindFrom(index);
-    items_.push(Entry{});
+    items_.grow();
     memmove(static_cast<void *>(items_.data() + index + 1), items_.data() + index,
             (items_.size() - index - 1) * sizeof(Entry));
     items_[index] = Entry{element, kNoKey, 0, {}, 0};

@@ -321,7 +321,7 @@ void TreeBuilder::stopParsing() {
 
 // ---- The stack
 
-bool TreeBuilder::pushOpen(const OpenElement &element) {
+bool TreeBuilder::pushOpen(OpenElement element) {
     if (!open_.push(element)) {
         markFailed();
         return false;

@@ -181,7 +181,7 @@ class TreeBuilder {
     // ---- Stack (tree_builder.cpp): every pop goes through here, for selectedcontent.
     void popCurrent();
     void popped(const OpenElement &element);
-    bool pushOpen(const OpenElement &element);
+    bool pushOpen(OpenElement element);
     const OpenElement &current() const { return open_.top(); }
 
     // ---- Nodes (node_insertion.cpp)
