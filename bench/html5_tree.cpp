@@ -1,123 +1,144 @@
-// The standard HTML tree (torv/html5.h) on the corpus HTML files beside torv's specified HTML
-// builder: one call, and the same bytes fed in 64 KiB pieces; and the hostile inputs whose cost
-// must stay linear, at two sizes each (time per byte should not grow with the size).
+// torv's standard HTML tree beside the trees other HTML parsers build, on the same files in one
+// run: torv's tree in one call and in 64 KiB pieces, torv's forgiving builder and gumbo measured
+// here, html5ever, parse5, html5lib and lxml by programs of their own (bench/html5_peers), whose
+// figures --peers reads.
 //
-//   torv_bench_html5 [FILE...] [--benchmark_* flags]
+//   torv_bench_html5 [benchmark flags] [--peers=FILE] [files...]
+//
+// Without files it measures the corpus's HTML files. Progress goes to stderr, the table to stdout.
 #include "benchmark_start.h"
+#include "contender.h"
+#include "contender_runs.h"
 #include "heap.h"
-#include "inputs.h"
-#include "torv_tasks.h"
+#include "peer_results.h"
+#include "report.h"
 
+#include <cstdio>
+#include <cstring>
 #include <string>
-#include <torv/html5.h>
-#include <vector>
 
+namespace torvbench {
 namespace {
 
-using torvbench::Input;
+constexpr const char *kForgivingBuilder = "forgiving builder";
 
-constexpr size_t kPiece = 64 * 1024;
+const std::vector<std::string> kLibraryOrder = {kTorvStandard,     kTorvStandardInPieces,
+                                                kForgivingBuilder, "gumbo",
+                                                "html5ever",       "parse5",
+                                                "html5lib",        "lxml"};
 
-void parseWhole(benchmark::State &state, const Input *input) {
-    TorvHtml5Parser *parser = torvHtml5ParserNew(0);
-    for (auto _ : state) {
-        torvHtml5ParserParseString(parser, input->bytes.data(), input->bytes.size());
-        benchmark::DoNotOptimize(torvHtml5ParserGetDocument(parser));
-    }
-    torvHtml5ParserDestroy(parser);
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * input->bytes.size()));
-}
+constexpr Target kHtml5Targets[] = {
+    {"standard tree", Row::Tree, InputKind::Html, "gumbo", Bound::AtLeast, 15, Scope::Files, false},
+    {"standard tree", Row::Tree, InputKind::Html, "html5ever", Bound::AtLeast, 6, Scope::Files,
+     false},
+    {"standard tree in at most twice the builder's time (aim)", Row::Tree, InputKind::Html,
+     kForgivingBuilder, Bound::AtLeast, 0.5, Scope::Files, true},
+    {"standard tree heap per input byte (aim)", Row::Heap, InputKind::Html, kForgivingBuilder,
+     Bound::AtMost, 1.5, Scope::Files, true},
+    // torv/peer is here the time of the pieces over the time of one call.
+    {"64 KiB pieces within 10% of one call's time", Row::Tree, InputKind::Html,
+     kTorvStandardInPieces, Bound::AtMost, 1.1, Scope::Files, false},
+};
 
-void parseInPieces(benchmark::State &state, const Input *input) {
-    TorvHtml5Parser *parser = torvHtml5ParserNew(0);
-    for (auto _ : state) {
-        for (size_t at = 0; at < input->bytes.size(); at += kPiece) {
-            const size_t size = std::min(kPiece, input->bytes.size() - at);
-            torvHtml5ParserFeed(parser, input->bytes.data() + at, size);
+struct Options {
+    std::vector<std::string> files;
+    std::vector<std::string> peerFiles;
+};
+
+bool parseOwnArguments(int argc, char **argv, Options &options) {
+    for (int i = 1; i < argc; ++i) {
+        const char *argument = argv[i];
+        if (std::strncmp(argument, "--peers=", 8) == 0) {
+            options.peerFiles.push_back(argument + 8);
+        } else if (std::strncmp(argument, "--", 2) == 0) {
+            std::fprintf(stderr, "unknown option %s\n", argument);
+            return false;
+        } else {
+            options.files.push_back(argument);
         }
-        torvHtml5ParserFinish(parser);
-        benchmark::DoNotOptimize(torvHtml5ParserGetDocument(parser));
     }
-    torvHtml5ParserDestroy(parser);
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * input->bytes.size()));
+    return true;
 }
 
-void specifiedBuilder(benchmark::State &state, const Input *input) {
-    for (auto _ : state) {
-        TorvParserRecord *parser = torvbench::torvBuildTree(
-            TORV_EXTENSION_HTML, input->bytes.data(), static_cast<uint32_t>(input->bytes.size()));
-        torvbench::torvDestroyTree(parser);
+std::vector<std::string> corpusHtmlFiles() {
+    std::vector<std::string> html;
+    for (const std::string &path : corpusFiles()) {
+        if (kindOfPath(path) == InputKind::Html) {
+            html.push_back(path);
+        }
     }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * input->bytes.size()));
+    return html;
 }
 
-std::string repeat(const std::string &piece, size_t times) {
-    std::string out;
-    out.reserve(piece.size() * times);
-    for (size_t index = 0; index < times; ++index) {
-        out += piece;
+Contenders treeContenders() {
+    Contenders contenders;
+#ifdef TORV_BENCH_WITH_HTML5
+    addTorvHtml5Contenders(contenders);
+#endif
+    Contenders torv;
+    addTorvContenders(torv);
+    for (Contender contender : torv) {
+        if (contender.task == Task::Tree && contender.kind == InputKind::Html) {
+            contender.library = kForgivingBuilder;
+            contenders.push_back(contender);
+        }
     }
-    return out;
+#ifdef TORV_BENCH_WITH_GUMBO
+    addGumboContenders(contenders);
+#endif
+    return contenders;
 }
 
-std::string reopenedFormatting(size_t count) {
-    std::string markup = "<p>";
-    for (size_t index = 0; index < count; ++index) {
-        markup += "<b id=" + std::to_string(index) + ">";
+void printNotes(const PeerNotes &notes) {
+#ifndef TORV_BENCH_WITH_HTML5
+    std::printf("- torv's standard tree: not in this build (TORV_BENCH_HTML5 is off, or AUTO found "
+                "no definition of torv/html5.h's functions in the library's sources)\n");
+#endif
+#ifndef TORV_BENCH_WITH_GUMBO
+    std::printf("- gumbo: not found when the benchmarks were configured (Debian libgumbo-dev)\n");
+#endif
+    for (const std::string &skipped : notes.skipped) {
+        std::printf("- skipped %s\n", skipped.c_str());
     }
-    return markup + repeat("</p>x", count / 100);
-}
-
-// Hostile inputs at n and 4n units.
-std::vector<Input> hostileInputs() {
-    std::vector<Input> inputs;
-    for (size_t n : {size_t{50000}, size_t{200000}}) {
-        const std::string size = std::to_string(n);
-        auto add = [&](const std::string &name, std::string bytes) {
-            inputs.push_back(Input{"hostile/" + name + "/" + size, torvbench::InputKind::Html,
-                                   false, std::move(bytes)});
-        };
-        add("nested-div", repeat("<div>", n));
-        add("inline-under-special", "<span><div>" + repeat("<x>", n) + repeat("</span>", n));
-        add("reopened-formatting", reopenedFormatting(n));
-        add("adoption-deep", "<b>" + repeat("<div>", n) + repeat("</b>", n));
-        add("adoption-in-reach",
-            repeat("<b>" + repeat("<div>", 250) + repeat("</b>", 40), n / 250));
-        add("foster-parented", "<table>" + repeat("<b>x<tr><td>y</td></tr>", n) + "</table>");
+    for (const std::string &version : notes.versions) {
+        std::printf("- %s\n", version.c_str());
     }
-    return inputs;
 }
 
 } // namespace
+} // namespace torvbench
 
 int main(int argc, char **argv) {
-    torvbench::keepFreedMemory(); // as the comparison program measures trees
-    std::vector<char *> arguments = torvbench::startBenchmark(argc, argv);
-    std::vector<std::string> paths(arguments.begin() + 1, arguments.end());
-    if (paths.empty()) {
-        paths = torvbench::corpusFiles();
+    using namespace torvbench;
+    std::vector<char *> arguments = startBenchmark(argc, argv);
+    Options options;
+    if (!parseOwnArguments(static_cast<int>(arguments.size()), arguments.data(), options)) {
+        return 2;
     }
-    std::vector<Input> inputs;
-    for (Input &input : torvbench::loadFiles(paths)) {
-        if (input.kind == torvbench::InputKind::Html) {
-            inputs.push_back(std::move(input));
+    std::vector<Input> inputs =
+        loadFiles(options.files.empty() ? corpusHtmlFiles() : options.files);
+    keepFreedMemory();
+    const Contenders contenders = treeContenders();
+    Results results;
+    std::map<std::string, CellKey> keys;
+    registerAll(inputs, contenders, results, keys);
+    runRegistered(results, keys);
+    PeerNotes notes;
+    for (const std::string &path : options.peerFiles) {
+        if (!readPeerResults(path, results, notes)) {
+            std::fprintf(stderr, "cannot read %s\n", path.c_str());
         }
     }
-    const size_t files = inputs.size();
-    for (Input &input : hostileInputs()) {
-        inputs.push_back(std::move(input));
-    }
-    for (size_t index = 0; index < inputs.size(); ++index) {
-        const Input *input = &inputs[index];
-        benchmark::RegisterBenchmark(("html5/whole/" + input->name).c_str(), parseWhole, input);
-        if (index < files) {
-            benchmark::RegisterBenchmark(("html5/64KiB-pieces/" + input->name).c_str(),
-                                         parseInPieces, input);
-            benchmark::RegisterBenchmark(("specified-html/" + input->name).c_str(),
-                                         specifiedBuilder, input);
-        }
-    }
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+
+    std::printf(
+        "Throughput in MB/s of input (MB = 10^6 bytes), CPU time of the parsing thread, "
+        "the fastest of the repetitions; in brackets torv/peer, torv being the standard "
+        "tree in one call. A tree's whole lifetime: parse, build, destroy (or release to "
+        "the garbage collector). Heap rows: bytes a finished tree holds per input byte.\n\n");
+    results.printTable(stdout, inputs, kLibraryOrder);
+    std::printf("\n");
+    printNotes(notes);
+    std::printf("\nTargets, each judged on every input file:\n\n");
+    results.printTargets(stdout, inputs, kHtml5Targets);
     return 0;
 }

@@ -31,14 +31,19 @@ Run 'torv COMMAND --help' for the options of a command.
 
 constexpr const char *kTreeHelp = R"(Usage: torv tree [--html|--xml] [-o FILE] [FILE]
 Show the document tree, one node per line, indented two blanks per level of depth:
-  document [NAME="VALUE"...]
+  document [NAME="VALUE"...] [{FLAGS}]
   element NAME [NAME="VALUE"...] [{FLAGS}]
   text "VALUE"
   comment "VALUE"
+and in the tree a browser builds also
+  doctype NAME publicId="ID" systemId="ID"
+  fragment [{template-content}]   (a template's contents, its only child)
 FLAGS are the HTML builder's marks autoclose (never gets an end tag), closed (an end tag
-arrived while an inner element was open) and escaped (refused by an allow-list). Names that
-hold blanks, quotes or other special bytes are quoted like values. In quoted texts \" \\ \t \n
-\r and \xHH stand for bytes that would not show, \u{HHHH} for characters that look blank.
+arrived while an inner element was open) and escaped (refused by an allow-list); in the tree a
+browser builds, svg or math on the elements of those namespaces, and quirks, limited-quirks
+or scripting on the document, as its DOCTYPE and the parse decided. Names that hold blanks,
+quotes or other special bytes are quoted like values. In quoted texts \" \\ \t \n \r and
+\xHH stand for bytes that would not show, \u{HHHH} for characters that look blank.
 Below depth 40 the indentation stops growing and each line starts with [depth N].
 
 Options:

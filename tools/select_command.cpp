@@ -24,12 +24,13 @@ int runSelect(const Request &request, InputSource &input, std::FILE *out) {
                     match.text(xml ? torv::ReferenceRules::xml : torv::ReferenceRules::html));
                 break;
             case MatchPart::attribute: {
-                const std::optional<std::string_view> value = match.attribute(request.attribute);
+                const std::optional<std::string> value = match.attributeText(
+                    request.attribute,
+                    xml ? torv::ReferenceRules::xml : torv::ReferenceRules::htmlAttribute);
                 if (!value) {
                     continue;
                 }
-                writer.write(torv::decodeReferences(
-                    *value, xml ? torv::ReferenceRules::xml : torv::ReferenceRules::htmlAttribute));
+                writer.write(*value);
                 break;
             }
         }

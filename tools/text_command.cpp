@@ -11,9 +11,10 @@ int runText(const Request &request, InputSource &input, std::FILE *out) {
     const std::string text = parsed.document.text(
         request.mode == torv::Mode::xml ? torv::ReferenceRules::xml : torv::ReferenceRules::html);
     std::fwrite(text.data(), 1, text.size(), out);
-    // Ending with a line break keeps the output a text file; the input's own final line break,
-    // after the last tag, need not be part of the document's text.
-    if (!text.empty() && text.back() != '\n') {
+    // Ending with a line break keeps the output a text file, an empty text's too, as the help
+    // says; the input's own final line break, after the last tag, need not be part of the
+    // document's text.
+    if (text.empty() || text.back() != '\n') {
         std::fputc('\n', out);
     }
     return 0;

@@ -117,6 +117,13 @@ TORV_API DomNodeRecord *domElementNew(const char *tagName);
 TORV_API DomNodeRecord *domTextNew(const char *text);
 /* "#comment" with a copy of the text (null text: null value). */
 TORV_API DomNodeRecord *domCommentNew(const char *text);
+/* A deep copy of node: its fields but the links, its attributes and its whole
+ * subtree (not its following siblings), each copied node made as the
+ * constructors make them. The copy is free and the caller's to link or
+ * destroy, and lives on after the original's tree and parser are gone. Null
+ * for a null node, or when memory is short (nothing is left allocated then).
+ * Any depth is copied. */
+TORV_API DomNodeRecord *domNodeClone(const DomNodeRecord *node);
 
 /* ---- Linking. A node linked in must be free (fresh or just removed). ---- */
 
@@ -210,7 +217,24 @@ TORV_API const char *domElementEnumAttributes(DomNodeRecord *element, int32_t in
  * An attribute value holding a double quote goes between single quotes, or,
  * holding both kinds, between double quotes with each one as &quot;. An
  * element with escaped set writes "<" and ">" in its name and in its
- * attributes' names and values as "&lt;" and "&gt;". ------------------- */
+ * attributes' names and values as "&lt;" and "&gt;".
+ *
+ * A node with DOM_NODE_FLAG_STANDARD_TREE (torv/html5.h) is written instead by
+ * the HTML standard's "Serializing HTML fragments", the same in every form:
+ * "&", "<", ">" and U+00A0 in texts as "&amp;", "&lt;", "&gt;" and "&nbsp;",
+ * and in attribute values also '"' as "&quot;"; every value between double
+ * quotes (an empty one as =""); the void elements (area base br col embed hr
+ * img input link meta source track wbr, and basefont bgsound frame keygen
+ * param) without an end tag and without what they hold, every other element
+ * with one, empty or not (<p></p>, <path></path>); the texts of script,
+ * style, xmp, iframe, noembed, noframes and plaintext, and of noscript when
+ * the document has DOM_NODE_FLAG_SCRIPTING, as they are; attributes in the
+ * XML, XMLNS and XLink namespaces with their prefixes (xml:lang, xmlns:xlink,
+ * xlink:href); a DOCTYPE as <!DOCTYPE name>; every comment, empty ones too, as
+ * <!--text-->. A document or fragment writes its children (a template's
+ * contents are its fragment child), an element itself and its children. The
+ * node given decides the rules: nodes added below it without the flag count
+ * as HTML elements there, their names in any case. ---------------------- */
 
 /* Writes the node and its descendants (not its following siblings) to an
  * open stream, which is neither flushed nor closed; write errors are left on

@@ -29,21 +29,38 @@
  * lang, rel, method, ...) do so too. With DOM_SELECTOR_XML values decode by
  * XML rules and every value compares exactly unless the i flag is given;
  * :lang() reads an element's xml:lang there before its lang (in HTML only
- * lang gives a language).
+ * lang gives a language). :lang() matches its ranges by extended filtering
+ * (RFC 4647): subtag by subtag in any case, skipping other subtags of the
+ * language but no singleton, "*" first for any language and later for none,
+ * so "de-DE" takes "de-Latn-DE" and "*-CH" (quoted) takes "fr-CH"; the range
+ * "" takes only an element whose language is given as "".
  *
  * Elements are the nodes of type DOM_NODE_TYPE_ELEMENT (those the allow-list
- * marked escaped included); texts, comments and attributes never match and
- * are not counted by the structural pseudo-classes. An element whose parent
- * is not an element (the document, or none) is a root. :scope is the node a
- * selection starts from, or a root when matching one element.
+ * marked escaped included); texts, comments, attributes, DOCTYPEs and
+ * fragments never match and are not counted by the structural
+ * pseudo-classes. An element whose parent is not an element (the document,
+ * or none) is a root. :scope is the node a selection starts from, or a root
+ * when matching one element.
+ *
+ * On a tree of the HTML standard's algorithm (torv/html5.h, nodes with
+ * DOM_NODE_FLAG_STANDARD_TREE) selectors compare as a browser does: values
+ * as stored, since they hold the characters already ("&amp;" in the markup is
+ * "&" there and nothing decodes it again); SVG and MathML elements by their
+ * names as written, case and all ("foreignObject", "[viewBox]"), and the
+ * values of HTML's case-blind attributes exactly (HTML elements keep the
+ * rules above); :root is the document's element, html, alone. A template's
+ * contents (its DOM_NODE_FLAG_TEMPLATE_CONTENT fragment) are no part of the
+ * tree around them: a selection from outside does not search them, and from
+ * inside them no combinator reaches the template or what holds it.
  *
  * Bounds: :is() :not() :where() :has() and "of S" nest at most
  * DOM_SELECTOR_MAX_NESTING deep (deeper is an error); :has() cannot hold
  * :has(). Matching never recurses per tree level or per combinator, and no
  * walk over the tree repeats per candidate: a call remembers what it learnt
- * about each element, so its time grows linearly with the tree (and the
- * selector) for every selector, and its memory grows with the tree only for
- * combinators and pseudo-classes that look at other elements. Memory running
+ * about each element, so its time grows at most as the number of elements
+ * times the number of compounds, for every selector and every mix of
+ * combinators, and its memory grows with the tree only for combinators and
+ * pseudo-classes that look at other elements. Memory running
  * out never crashes: the call then gives its "nothing" answer, as said below.
  */
 #ifndef TORV_SELECT_H

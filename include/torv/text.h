@@ -1,9 +1,10 @@
 /*
  * torv text: character references decoded into UTF-8, text escaped for
- * markup, and the text content of a node.
+ * markup, the text content of a node, and the text a reader sees on a page.
  *
  * The parser and the tree keep text as it came: "&amp;" stays five bytes in
- * every node value and attribute value. torvTextDecode turns the references in
+ * every node value and attribute value (in the trees of torv/parser.h; the
+ * HTML standard's parser of torv/html5.h stores characters instead). torvTextDecode turns the references in
  * such a text into the characters they stand for, as HTML or XML reads them;
  * torvTextContent gathers the text below a node, decoded or not.
  *
@@ -82,12 +83,49 @@ TORV_API char *torvTextEscapeAttribute(const char *text, size_t length, size_t *
 /* The values of the text nodes below node, node itself included, joined in
  * document order into a new string (the caller frees it), each decoded by
  * mode (TORV_TEXT_RAW: as stored); each text node is decoded on its own, so
- * no reference spans two of them. Comments, attributes and the node's
+ * no reference spans two of them. A text node with DOM_NODE_FLAG_STANDARD_TREE
+ * (torv/html5.h) holds characters, decoded once by the parser, and is taken
+ * as stored in every mode: "&amp;lt;" in the markup reads as "&lt;". Comments, attributes and the node's
  * following siblings are left out. The length goes through length when that
  * is not null. A null node gives the empty string.
  * Any depth of tree works: the walk does not recurse. Null only when memory is
  * short. */
 TORV_API char *torvTextContent(const DomNodeRecord *node, int32_t mode, size_t *length);
+
+/* The text a reader sees on the page below node, node itself included, as a
+ * browser's innerText gives it for a page laid out without style sheets (the
+ * HTML standard's default rendering), into a new string (the caller frees it);
+ * the length goes through length when that is not null:
+ * - Left out, with all they hold: comments, attributes and DOCTYPEs; head
+ *   (with title, meta, link, style and script: a reader sees the title in the
+ *   window's tab, not in the page), title, script, style, template (and its
+ *   contents), iframe, noembed, noframes, datalist, area, base, link, meta,
+ *   param, source, track, rp, audio, video and embed; noscript when the
+ *   document was parsed with scripting on (DOM_NODE_FLAG_SCRIPTING); every
+ *   element with a hidden attribute, a dialog without open, and of a details
+ *   without open all but its first summary; in SVG and MathML script, style,
+ *   title, desc, annotation and annotation-xml.
+ * - Blanks (space, tab, line feed, carriage return, form feed) collapse as
+ *   CSS "white-space: normal" lays out text: a run of them, across elements
+ *   too, is one space, and there is none at the start or end of a line.
+ *   Inside pre, listing, plaintext, xmp and textarea texts keep every blank
+ *   and line break (also when node is inside one of them).
+ * - Line breaks: br gives one. These blocks stand on lines of their own:
+ *   html, body, address, article, aside, blockquote, center, details, dialog,
+ *   dd, dir, div, dl, dt, fieldset, figcaption, figure, footer, form,
+ *   frameset, h1 to h6, header, hgroup, hr, legend, li, listing, main, menu,
+ *   nav, ol, optgroup, option, plaintext, pre, search, section, summary,
+ *   table, caption, thead, tbody, tfoot, tr, ul and xmp; p has an empty line
+ *   before and after it. Where blocks meet, the most line breaks any of them
+ *   asks for are written once; there are none at the start or end.
+ * - The cells of a table row (td, th) are separated by a tab.
+ * Other elements flow with the text around them; SVG and MathML elements do.
+ * Names compare as HTML names (in any case in the trees of torv/parser.h).
+ * Texts of the HTML standard's tree (DOM_NODE_FLAG_STANDARD_TREE) are taken as
+ * stored; other texts are decoded by mode first, as torvTextContent decodes
+ * them. A null node gives the empty string. Any depth of tree works. Null only
+ * when memory is short. */
+TORV_API char *torvTextVisible(const DomNodeRecord *node, int32_t mode, size_t *length);
 
 #ifdef __cplusplus
 }

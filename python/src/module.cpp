@@ -7,6 +7,7 @@ PYBIND11_MODULE(_torv, module) {
     module.doc() = "The torv library's extension module; use it through the torv package.";
     torv::python::defineNodeTypes(module);
     torv::python::bindNodes(module);
+    torv::python::bindEditing(module);
     torv::python::bindParsing(module);
     torv::python::bindEvents(module);
     torv::python::bindText(module);

@@ -6,10 +6,12 @@
 #include "walk.h"
 
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <new>
 #include <string>
+#include <torv/text.h>
 
 namespace torv::python {
 
@@ -71,38 +73,51 @@ py::list findEvery(const Node &node, py::handle name) {
     throw py::error_already_set();
 }
 
-struct FreeString {
-    void operator()(char *text) const noexcept { std::free(text); }
-};
-
 // The markup of the node and its subtree, handed to make (a str or bytes maker).
 template <class Make>
 py::object serialized(const Node &node, Make make) {
     char *text = nullptr;
     const int32_t length = domNodeSerializeToString(node.record, &text);
-    std::unique_ptr<char, FreeString> owned(text);
+    std::unique_ptr<char, FreeText> owned(text);
     if (text == nullptr) {
         throw std::bad_alloc();
     }
     return make(text, static_cast<size_t>(length));
 }
 
-py::object attribute(const Node &node, py::handle name, py::object fallback) {
-    const char *value = domElementGetAttribute(node.record, utf8Argument(name, "name"));
-    return value != nullptr ? py::object(decoded(value)) : fallback;
+// Whether an attribute value is read as stored: when asked, or when it holds no reference to
+// decode, or when its tree holds characters already.
+bool readsAsStored(const Node &node, const char *value, bool raw) {
+    return raw || holdsCharacters(node.record) || std::strchr(value, '&') == nullptr;
 }
 
-void setAttribute(const Node &node, py::handle name, py::handle value) {
-    if (!isElement(node.record)) {
-        throw py::type_error("only elements have attributes to set");
+// The characters of an attribute value, its references decoded by the rules of its tree.
+std::string charactersOf(const Node &node, const char *value) {
+    return decodeReferences(value, node.tree->mode == Mode::xml ? ReferenceRules::xml
+                                                                : ReferenceRules::htmlAttribute);
+}
+
+py::object attribute(const Node &node, py::handle name, py::object fallback, bool raw) {
+    const char *value = domElementGetAttribute(node.record, utf8Argument(name, "name"));
+    if (value == nullptr) {
+        return fallback;
     }
-    const char *key = utf8Argument(name, "name");
-    TypedValue typed(value);
-    typed.storeWith(
-        [&](uint32_t code, const void *data, uint32_t size) {
-            domElementSetAttributeVariant(node.record, key, code, data, size);
-        },
-        [&](const char *text) { domElementSetAttribute(node.record, key, text); });
+    if (readsAsStored(node, value, raw)) {
+        return decoded(value);
+    }
+    const std::string characters = charactersOf(node, value);
+    return decoded(characters.data(), characters.size());
+}
+
+py::object attributeAs(const Node &node, py::handle type, py::handle name, py::object fallback) {
+    const char *value = domElementGetAttribute(node.record, utf8Argument(name, "name"));
+    if (value == nullptr) {
+        return fallback;
+    }
+    if (readsAsStored(node, value, false)) {
+        return readTyped(type, value);
+    }
+    return readTyped(type, charactersOf(node, value).c_str());
 }
 
 void setValue(const Node &node, py::handle value) {
@@ -148,65 +163,107 @@ std::string describe(const Node &node) {
     }
 }
 
-// Iterates the descendants of a node in document order, all of them or those of one type.
+// Iterates the descendants of a node in document order, all of them or those of one type. The
+// next node is found when it is asked for, from the node given out last: below it and on, or,
+// when the loop body took that node out of its place, from the node that followed its subtree
+// then. Both are held as Nodes, so whatever the body changes, the walk only ever reads records
+// that are alive (and goes on in whichever tree they are in now).
 struct Descendants {
-    Node root;
-    DomNodeRecord *next = nullptr;
-    int32_t type = 0; // 0: every node
+    py::object root;                            // the Node below which the walk goes
+    py::object given;                           // the Node given out last, or None
+    const DomNodeRecord *givenParent = nullptr; // its parent when it was given out
+    py::object following;                       // the Node after its subtree then, or None
+    int32_t type = 0;                           // 0: every node
+    bool started = false;
 
-    void skipToWanted() {
-        while (next != nullptr && type != 0 && next->nodeType != type) {
-            next = nextInDocumentOrder(root.record, next);
+    // The first node of the type from record on, in document order below top.
+    DomNodeRecord *wanted(const DomNodeRecord *top, DomNodeRecord *record) const {
+        while (record != nullptr && type != 0 && record->nodeType != type) {
+            record = nextInDocumentOrder(top, record);
         }
+        return record;
     }
+
     py::object advance() {
+        const Node &top = root.cast<const Node &>();
+        const Node *from = &top;
+        DomNodeRecord *next = nullptr;
+        if (!started) {
+            started = true;
+            next = top.record->firstChild;
+        } else if (!given.is_none()) {
+            from = &given.cast<const Node &>();
+            if (from->record->parentNode == givenParent) {
+                next = nextInDocumentOrder(top.record, from->record);
+            } else if (!following.is_none()) {
+                from = &following.cast<const Node &>();
+                next = from->record;
+            }
+        }
+        next = wanted(top.record, next);
+        // Keeps what `from` points into alive until the new Nodes hold its tree.
+        const std::shared_ptr<Tree> tree = from->tree;
+        given = wrap(tree, next);
+        // The wanted one, which is mostly the node given out next: one Node for both.
+        following = next != nullptr
+                        ? wrap(tree, wanted(top.record, nextAfterSubtree(top.record, next)))
+                        : py::none();
         if (next == nullptr) {
             throw py::stop_iteration();
         }
-        DomNodeRecord *current = next;
-        next = nextInDocumentOrder(root.record, next);
-        skipToWanted();
-        return wrap(root.tree, current);
+        givenParent = next->parentNode;
+        return given;
     }
 };
 
-Descendants descendantsOf(const Node &node, py::handle type) {
-    Descendants walk{node, node.record->firstChild, 0};
+Descendants descendantsOf(py::object self, py::handle type) {
+    Descendants walk{self, py::none(), nullptr, py::none(), 0, false};
     if (!type.is_none()) {
         if (!py::isinstance<py::int_>(type) || PyBool_Check(type.ptr())) {
             throw py::type_error("iter() takes a NodeType or None");
         }
         walk.type = type.cast<int32_t>();
     }
-    walk.skipToWanted();
     return walk;
 }
 
 constexpr const char *nodeDoc =
-    R"(A node of a parsed document: an element, a text, a comment or the document itself.
+    R"(A node of a tree: an element, a text, a comment or the document itself.
 
-Nodes are made by parsing, never directly. Each keeps its document alive, so a node stays
-usable however long it is kept. Names compare without regard to ASCII letter case. Texts and
-values are decoded as UTF-8 (bytes that are not UTF-8 read as U+FFFD); character references
-such as &amp; are left as they are in value and attribute values.
+Nodes come from parsing, from torv.element, torv.text_node and torv.comment, and from copy().
+Each keeps its tree alive, so a node stays usable however long it is kept, also after it was
+removed or moved to another document. Names compare without regard to ASCII letter case. Texts
+and values are decoded as UTF-8 (bytes that are not UTF-8 read as U+FFFD). text and attribute
+values (get, attrs, node[name]) give characters, their references such as &amp; decoded; value
+and get(name, raw=True) give the markup as stored.
 
 The parser delivers a text, empty or not, before every tag, so element-only forms of the
 navigation are given beside the plain ones: child_elements, next_element, prev_element.)";
 
-constexpr const char *documentDoc = R"(The document node of a parse: the root of the tree.
+constexpr const char *documentDoc = R"(Document(mode)
+--
 
-A Document is a Node of type NodeType.DOCUMENT named '#document'; root is its first element.)";
+The document node of a tree: the top of a parse, or a new empty document to build with mode
+'html' or 'xml' (how its texts and attribute values are read and its selectors compiled).
+
+A Document is a Node of type NodeType.DOCUMENT named '#document'; root is its first element.
+save(path) writes it to a file.)";
 
 } // namespace
 
-py::object wrap(const std::shared_ptr<Tree> &tree, DomNodeRecord *record) {
-    if (record == nullptr) {
-        return py::none();
+void setAttribute(const Node &node, py::handle name, py::handle value) {
+    if (!isElement(node.record)) {
+        throw py::type_error("only elements have attributes to set");
     }
-    if (record->nodeType == DOM_NODE_TYPE_DOCUMENT) {
-        return py::cast(Document{{tree, record}});
-    }
-    return py::cast(Node{tree, record});
+    const char *key = utf8Argument(name, "name");
+    TypedValue typed(value);
+    typed.storeWith(
+        [&](uint32_t code, const void *data, uint32_t size) {
+            domElementSetAttributeVariant(node.record, key, code, data, size);
+        },
+        [&](const char *text) {
+            domElementSetAttribute(node.record, key, storedText(node.record, text, true).c_str());
+        });
 }
 
 void bindNodes(py::module_ &module) {
@@ -224,15 +281,21 @@ void bindNodes(py::module_ &module) {
             "The tag name as written (its case kept), or '#document', '#text', '#comment'.")
         .def_property(
             "value", [](const Node &n) { return decodedOrNone(n.record->nodeValue); }, &setValue,
-            "The text of a text or comment node, as written (character references kept); None "
-            "for elements and documents. Settable on text and comment nodes, from str, int, "
+            "The text of a text or comment node as stored in the markup (character references "
+            "kept); None for elements and documents. Settable on text and comment nodes, from "
+            "str (stored as it is, so 'a<b' is written a<b: set text for characters), int, "
             "float or bytes, as set() stores them.")
         .def_property_readonly(
             "parent", [](const Node &n) { return wrap(n.tree, n.record->parentNode); },
-            "The node holding this one, or None for the document.")
+            "The node holding this one, or None for the document and a node outside any tree.")
         .def_property_readonly(
-            "document", [](const Node &n) { return wrap(n.tree, n.tree->parser.document().raw()); },
-            "The Document this node belongs to.")
+            "document",
+            [](const Node &n) {
+                DomNodeRecord *top = n.tree->top();
+                return top != nullptr && top->nodeType == DOM_NODE_TYPE_DOCUMENT ? wrap(n.tree, top)
+                                                                                 : py::none();
+            },
+            "The Document this node belongs to, or None for a node outside any document.")
         .def_property_readonly(
             "children", [](const Node &n) { return childrenOf(n, false); },
             "The child nodes, a new list: elements, texts and comments.")
@@ -271,11 +334,14 @@ void bindNodes(py::module_ &module) {
             },
             "The node and its subtree written out as markup (str). Nothing is escaped or "
             "indented; elements without children are written <br/>.")
-        .def_property_readonly(
-            "text", &textOf,
+        .def_property(
+            "text", &textOf, &setText,
             "The text below this node (the node itself for a text node), joined in document "
             "order, with character references decoded (HTML or XML rules, as the document was "
-            "parsed). Comments and attributes are left out; script and style text is not.")
+            "parsed). Comments and attributes are left out; script and style text is not. "
+            "Set on an element or document, its children become one text node (none for ''); "
+            "set on a text node, it becomes its value. Either way the str is stored escaped, so "
+            "text reads it back and it is written out as text: 'a < b' as a &lt; b.")
         .def(
             "to_bytes",
             [](const Node &n) {
@@ -284,14 +350,19 @@ void bindNodes(py::module_ &module) {
                 });
             },
             "to_bytes()\n--\n\nThe markup of html as bytes, exactly as the library writes it.")
-        .def("get", &attribute, py::arg("name"), py::arg("default") = py::none(),
-             "get(name, default=None)\n--\n\nThe value of the attribute called name (any case), "
-             "or default.")
+        .def("get", &attribute, py::arg("name"), py::arg("default") = py::none(), py::kw_only(),
+             py::arg("raw") = false,
+             "get(name, default=None, *, raw=False)\n--\n\nThe value of the attribute called "
+             "name (any case), or default. The value's characters, its references decoded by "
+             "the document's rules (HTML attribute values or XML): '?a=1&amp;b=2' gives "
+             "'?a=1&b=2'. With raw=True, the value as stored in the markup, which for a value "
+             "set from a str is its escaped form: 'a & b' gives 'a &amp; b'.")
         .def("set", &setAttribute, py::arg("name"), py::arg("value"),
              "set(name, value)\n--\n\nSets or replaces an element's attribute. value is str "
-             "(stored as it is), int (32 bits, in decimal), float (as text that reads back as "
-             "the same number: 2.500000, 1e-07) or bytes (base64). A replaced attribute keeps "
-             "its place and the case of its name.")
+             "(stored escaped, so that get gives it back and the markup stays valid: "
+             "'say \"hi\" & go' is stored as 'say &quot;hi&quot; &amp; go'), int (32 bits, in "
+             "decimal), float (as text that reads back as the same number: 2.500000, 1e-07) or "
+             "bytes (base64). A replaced attribute keeps its place and the case of its name.")
         .def(
             "unset",
             [](const Node &n, py::handle name) {
@@ -301,7 +372,7 @@ void bindNodes(py::module_ &module) {
         .def(
             "__getitem__",
             [](const Node &n, py::handle name) {
-                py::object value = attribute(n, name, py::none());
+                py::object value = attribute(n, name, py::none(), false);
                 if (value.is_none()) {
                     throwKeyError(name);
                 }
@@ -320,16 +391,12 @@ void bindNodes(py::module_ &module) {
             },
             py::arg("name"))
         .def("_attribute_names", &attributeNames)
-        .def(
-            "attr_as",
-            [](const Node &n, py::handle type, py::handle name, py::object fallback) {
-                const char *text = domElementGetAttribute(n.record, utf8Argument(name, "name"));
-                return text != nullptr ? readTyped(type, text) : fallback;
-            },
-            py::arg("type"), py::arg("name"), py::arg("default") = py::none(),
-            "attr_as(type, name, default=None)\n--\n\nThe attribute read as type: int (a signed "
-            "32-bit number; text that is no number reads as 0, as far as it is one: '12px' is "
-            "12), float, str or bytes (from base64). default when there is no such attribute.")
+        .def("attr_as", &attributeAs, py::arg("type"), py::arg("name"),
+             py::arg("default") = py::none(),
+             "attr_as(type, name, default=None)\n--\n\nThe attribute's characters (as get "
+             "gives them) read as type: int (a signed 32-bit number; text that is no number "
+             "reads as 0, as far as it is one: '12px' is 12), float, str or bytes (from "
+             "base64). default when there is no such attribute.")
         .def(
             "value_as",
             [](const Node &n, py::handle type, py::object fallback) {
@@ -348,7 +415,7 @@ void bindNodes(py::module_ &module) {
         .def("iter", &descendantsOf, py::arg("type") = py::none(),
              "iter(type=None)\n--\n\nThe nodes below this one in document order, or only those "
              "of one NodeType: doc.iter(torv.NodeType.ELEMENT).")
-        .def("__iter__", [](const Node &n) { return descendantsOf(n, py::none()); })
+        .def("__iter__", [](py::object self) { return descendantsOf(self, py::none()); })
         .def(
             "__eq__", [](const Node &a, const Node &b) { return a.record == b.record; },
             py::is_operator())

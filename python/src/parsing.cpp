@@ -2,9 +2,9 @@
 // share nothing and the scan runs with the GIL released.
 #include "document.h"
 #include "input.h"
+#include "os_error.h"
 #include "strings.h"
 
-#include <cerrno>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -80,9 +80,9 @@ std::vector<std::string> allowedNames(py::handle allow) {
 std::shared_ptr<Tree> newTree(Mode mode, py::handle ignore, py::handle allow) {
     auto tree = std::make_shared<Tree>(mode);
     if (mode == Mode::html) {
-        tree->parser.setOptions(ignoreOptions(ignore));
+        tree->parser->setOptions(ignoreOptions(ignore));
         if (!allow.is_none()) {
-            tree->parser.setAllowedElements(allowedNames(allow));
+            tree->parser->setAllowedElements(allowedNames(allow));
         }
     }
     return tree;
@@ -102,7 +102,7 @@ py::object parseBytes(Mode mode, py::handle data, py::handle ignore, py::handle 
     torv::Node document;
     {
         py::gil_scoped_release released;
-        document = tree->parser.parse(input.bytes());
+        document = tree->parser->parse(input.bytes());
     }
     return documentOf(tree, document);
 }
@@ -115,11 +115,9 @@ py::object parseFile(Mode mode, py::handle path, py::handle ignore, py::handle a
     torv::Node document;
     try {
         py::gil_scoped_release released;
-        document = tree->parser.parseFile(name);
+        document = tree->parser->parseFile(name);
     } catch (const std::system_error &error) {
-        errno = error.code().value();
-        PyErr_SetFromErrnoWithFilenameObject(PyExc_OSError, path.ptr());
-        throw py::error_already_set();
+        raiseOSError(error, path);
     }
     return documentOf(tree, document);
 }

@@ -52,7 +52,7 @@ Selector compile(py::handle text, bool xml) {
 }
 
 bool isXml(const Node &node) {
-    return node.tree->parser.mode() == Mode::xml;
+    return node.tree->mode == Mode::xml;
 }
 
 // A Selector as given, or one compiled for the call by the rules of the node's document.

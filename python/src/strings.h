@@ -2,7 +2,10 @@
 // Python hands in goes down as UTF-8 and must hold no NUL, which would end a C string early.
 #pragma once
 
+#include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <new>
 #include <pybind11/pybind11.h>
 #include <string>
 #include <string_view>
@@ -29,6 +32,20 @@ inline py::object decodedOrNone(const char *text) {
         return py::none();
     }
     return decoded(text);
+}
+
+struct FreeText {
+    void operator()(char *text) const noexcept { std::free(text); }
+};
+
+// A string the library made for the caller, as str and released; std::bad_alloc for null, which
+// the library gives only when memory is short.
+inline py::str takeText(char *text, size_t length) {
+    std::unique_ptr<char, FreeText> owned(text);
+    if (text == nullptr) {
+        throw std::bad_alloc();
+    }
+    return decoded(text, length);
 }
 
 // A name or value for a C call; ValueError when it holds a NUL byte.

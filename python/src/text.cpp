@@ -16,18 +16,6 @@ namespace {
 // Texts this long are worked on with the GIL released; shorter ones are done before it would pay.
 constexpr size_t releaseFrom = size_t{64} * 1024;
 
-struct FreeText {
-    void operator()(char *text) const noexcept { std::free(text); }
-};
-
-py::str takeText(char *text, size_t length) {
-    std::unique_ptr<char, FreeText> owned(text);
-    if (text == nullptr) {
-        throw std::bad_alloc();
-    }
-    return decoded(text, length);
-}
-
 template <class Work>
 py::str transformed(py::handle data, const char *function, Work work) {
     Input input(data, function);
@@ -68,20 +56,23 @@ text is str or a bytes-like object (read as UTF-8). mode is how references are r
                or a letter or digit stays (so '?a=1&copy=2' keeps its '&copy')
   'xml'        only &lt; &gt; &amp; &apos; &quot; and numeric references, each with ';'
 
-Anything that is no reference stays as it is. Values in a tree are kept as written
-(node.value, node.get(name)); node.text is already decoded.)";
+Anything that is no reference stays as it is. node.text and node.get(name) are decoded
+already; node.value and node.get(name, raw=True) are as written.)";
 
 constexpr const char *escapeDoc = R"(escape(text, *, attribute=False)
 --
 
 text with '&', '<' and '>' written as '&amp;', '&lt;' and '&gt;' (with attribute=True, '"'
 as '&quot;' too), as a str: safe to store as a text node's value (or an attribute's) so that
-the written markup reads back, through decode, as text again.)";
+the written markup reads back, through decode, as text again. Node.set, Node.text and the node
+constructors escape what they store themselves.)";
 
 } // namespace
 
 py::str textOf(const Node &node) {
-    const int32_t mode = node.tree->parser.mode() == Mode::xml ? TORV_TEXT_XML : TORV_TEXT_HTML;
+    const int32_t mode = holdsCharacters(node.record)   ? TORV_TEXT_RAW
+                         : node.tree->mode == Mode::xml ? TORV_TEXT_XML
+                                                        : TORV_TEXT_HTML;
     size_t length = 0;
     char *text = torvTextContent(node.record, mode, &length);
     return takeText(text, length);

@@ -6,16 +6,21 @@
 
 namespace torv::python {
 
-inline DomNodeRecord *nextInDocumentOrder(const DomNodeRecord *root, DomNodeRecord *node) {
-    if (node->firstChild != nullptr) {
-        return node->firstChild;
-    }
+// The node after node's subtree in document order below root, or null.
+inline DomNodeRecord *nextAfterSubtree(const DomNodeRecord *root, DomNodeRecord *node) {
     for (; node != nullptr && node != root; node = node->parentNode) {
         if (node->nextSibling != nullptr) {
             return node->nextSibling;
         }
     }
     return nullptr;
+}
+
+inline DomNodeRecord *nextInDocumentOrder(const DomNodeRecord *root, DomNodeRecord *node) {
+    if (node->firstChild != nullptr) {
+        return node->firstChild;
+    }
+    return nextAfterSubtree(root, node);
 }
 
 } // namespace torv::python

@@ -4,12 +4,15 @@
     >>> doc = torv.parse_html('<ul><li><a href="/a">A</a><li><a href="/b">B</a></ul>')
     >>> [a.get("href") for a in doc.select("li > a[href]")]
     ['/a', '/b']
+    >>> doc.find("ul").append(torv.element("li", text="C & D")).html
+    '<li>C &amp; D'
     >>> doc.find("ul").html
-    '<ul><li><a href="/a">A</a><li><a href="/b">B</a></ul>'
+    '<ul><li><a href="/a">A</a><li><a href="/b">B</a><li>C &amp; D</ul>'
 
 parse_html and parse_xml build a tree of Node objects (the Document at its top);
 events streams the parser's events without a tree. Parsing never fails on malformed
-markup: every input gives some tree. See help(torv.Node) for what a node offers.
+markup: every input gives some tree. Document(mode), element, text_node and comment
+make new nodes to insert; see help(torv.Node) for what a node offers.
 """
 
 from collections.abc import Mapping as _Mapping
@@ -20,13 +23,16 @@ from ._torv import (
     NodeType,
     Selector,
     SelectorError,
+    comment,
     decode,
+    element,
     escape,
     events,
     parse_html,
     parse_html_file,
     parse_xml,
     parse_xml_file,
+    text_node,
 )
 
 __all__ = [
@@ -36,13 +42,16 @@ __all__ = [
     "NodeType",
     "Selector",
     "SelectorError",
+    "comment",
     "decode",
+    "element",
     "escape",
     "events",
     "parse_html",
     "parse_html_file",
     "parse_xml",
     "parse_xml_file",
+    "text_node",
 ]
 
 __version__ = "0.1.0"
@@ -52,7 +61,8 @@ class Attributes(_Mapping):
     """A node's attributes as a read-only mapping of name to value, in the order first set.
 
     A live view: it shows later changes made with Node.set and Node.unset. Names are looked
-    up without regard to ASCII letter case; keys give them as written. Values are str.
+    up without regard to ASCII letter case; keys give them as written. Values are str, their
+    character references decoded as Node.get decodes them.
     """
 
     __slots__ = ("_node",)

@@ -1,13 +1,28 @@
-// The serializer's three targets: a caller's stream, a named file and a new string.
+// The serializer's three targets: a caller's stream, a named file and a new string. A node of a
+// tree the HTML standard's algorithm built is written by that standard's rules, any other as the
+// builders' trees are.
 #include "markup_writer.h"
 #include "output_sinks.h"
+#include "standard_markup_writer.h"
 
 #include <cstdlib>
 #include <torv/dom.h>
 
+namespace {
+
 using torv::dom::StreamSink;
 using torv::dom::StringSink;
-using torv::dom::writeMarkup;
+
+template <typename Sink>
+void writeNode(Sink &sink, const DomNodeRecord *node) {
+    if (torv::dom::isStandardTreeNode(node)) {
+        torv::dom::writeStandardMarkup(sink, node);
+    } else {
+        torv::dom::writeMarkup(sink, node);
+    }
+}
+
+} // namespace
 
 extern "C" {
 
@@ -16,7 +31,7 @@ void domNodeSerializeToFd(DomNodeRecord *node, FILE *stream) {
         return;
     }
     StreamSink sink(stream);
-    writeMarkup(sink, node);
+    writeNode(sink, node);
 }
 
 // 0 only when every byte reached the file: a write that failed on the way (the stream's error
@@ -54,7 +69,7 @@ void domNodeSerializeToString_r(DomNodeRecord *node, char **string, int32_t *len
         return;
     }
     StringSink sink(*string, *length);
-    writeMarkup(sink, node);
+    writeNode(sink, node);
     sink.finish(string, length);
 }
 

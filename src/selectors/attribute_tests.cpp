@@ -2,6 +2,7 @@
 
 #include "../dom/names.h"
 #include "css_lexer.h"
+#include "element_names.h"
 #include "value_text.h"
 
 #include <cstring>
@@ -12,7 +13,6 @@ namespace torv::selectors {
 namespace {
 
 using torv::dom::foldAsciiCase;
-using torv::dom::namesEqual;
 
 // Whether the bytes equal the needle, folding the bytes' case when asked (the needle is then
 // in lower case already).
@@ -87,10 +87,12 @@ bool containsBytes(MatchRun &run, const char *text, size_t length, const char *n
     return memmem(run.folded.data(), length, needle, needleLength) != nullptr;
 }
 
-bool compareValue(MatchRun &run, const Test &test, const char *text, size_t length) {
-    const char *needle = run.program.text(test.value);
+// HTML compares some attributes' values in any case, on its own elements only.
+bool compareValue(MatchRun &run, const Test &test, bool foreign, const char *text, size_t length) {
+    const bool exact = test.foldsForHtmlOnly && foreign;
+    const char *needle = run.program.text(exact ? test.exactValue : test.value);
     const size_t needleLength = test.value.length;
-    const bool fold = test.foldCase;
+    const bool fold = test.foldCase && !exact;
     switch (test.op) {
         case AttributeOperator::equals:
             return length == needleLength && sameBytes(text, needle, length, fold);
@@ -113,13 +115,12 @@ bool compareValue(MatchRun &run, const Test &test, const char *text, size_t leng
     return false;
 }
 
-// Reads the named attribute's comparable text; false when there is none or memory ran short.
-bool readAttribute(MatchRun &run, DomNodeRecord *element, const char *name, ValueText &value) {
-    const DomNodeRecord *attribute = findAttribute(element, name);
+// Reads an attribute's comparable text; false when there is none or memory ran short.
+bool readAttribute(MatchRun &run, const DomNodeRecord *attribute, ValueText &value) {
     if (attribute == nullptr) {
         return false;
     }
-    if (!value.read(attribute->nodeValue, run.program.xml)) {
+    if (!value.read(attribute, run.program.xml)) {
         run.outOfMemory = true;
         return false;
     }
@@ -128,10 +129,11 @@ bool readAttribute(MatchRun &run, DomNodeRecord *element, const char *name, Valu
 
 } // namespace
 
-DomNodeRecord *findAttribute(DomNodeRecord *element, const char *name) {
+DomNodeRecord *findAttribute(DomNodeRecord *element, const char *lower, const char *exact) {
+    const bool foreign = torv::dom::isForeignElement(element);
     for (DomNodeRecord *attribute = element->attributes; attribute != nullptr;
          attribute = attribute->nextSibling) {
-        if (attribute->nodeName != nullptr && namesEqual(attribute->nodeName, name)) {
+        if (nameMatches(attribute, foreign, lower, exact)) {
             return attribute;
         }
     }
@@ -139,23 +141,27 @@ DomNodeRecord *findAttribute(DomNodeRecord *element, const char *name) {
 }
 
 bool passesAttributeTest(MatchRun &run, const Test &test, DomNodeRecord *element) {
-    if (test.kind == TestKind::attributeExists) {
-        return findAttribute(element, run.program.text(test.name)) != nullptr;
+    const DomNodeRecord *attribute =
+        findAttribute(element, run.program.text(test.name), run.program.text(test.exactName));
+    if (attribute == nullptr || test.kind == TestKind::attributeExists) {
+        return attribute != nullptr;
     }
     ValueText value;
-    return readAttribute(run, element, run.program.text(test.name), value) &&
-           compareValue(run, test, value.data(), value.size());
+    return readAttribute(run, attribute, value) &&
+           compareValue(run, test, torv::dom::isForeignElement(element), value.data(),
+                        value.size());
 }
 
 bool passesIdTest(MatchRun &run, const Test &test, DomNodeRecord *element) {
     ValueText value;
-    return readAttribute(run, element, "id", value) && value.size() == test.value.length &&
+    return readAttribute(run, findAttribute(element, "id"), value) &&
+           value.size() == test.value.length &&
            std::memcmp(value.data(), run.program.text(test.value), value.size()) == 0;
 }
 
 bool passesClassTest(MatchRun &run, const Test &test, DomNodeRecord *element) {
     ValueText value;
-    return readAttribute(run, element, "class", value) &&
+    return readAttribute(run, findAttribute(element, "class"), value) &&
            hasToken(value.data(), value.size(), run.program.text(test.value), test.value.length,
                     false);
 }

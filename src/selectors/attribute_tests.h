@@ -7,9 +7,13 @@
 
 namespace torv::selectors {
 
-// The element's first attribute of that name, compared without regard to ASCII case; null
-// when it has none.
-DomNodeRecord *findAttribute(DomNodeRecord *element, const char *name);
+// The element's first attribute of that name, compared without regard to ASCII case (on SVG
+// and MathML elements as written: exact); null when it has none.
+DomNodeRecord *findAttribute(DomNodeRecord *element, const char *lower, const char *exact);
+// The same for a name in lower case, which SVG and MathML elements compare as it is.
+inline DomNodeRecord *findAttribute(DomNodeRecord *element, const char *name) {
+    return findAttribute(element, name, name);
+}
 
 bool passesAttributeTest(MatchRun &run, const Test &test, DomNodeRecord *element);
 bool passesIdTest(MatchRun &run, const Test &test, DomNodeRecord *element);

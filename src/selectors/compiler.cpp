@@ -535,7 +535,7 @@ class Compiler {
             return false;
         }
         Test test = blankTest(TestKind::type);
-        if (!store(test.name, true)) {
+        if (!store(test.name, true) || !store(test.exactName, false)) {
             return false;
         }
         any = true;
@@ -637,7 +637,8 @@ class Compiler {
             return unexpected(cursor_.at);
         }
         const size_t nameStart = cursor_.at;
-        if (!readName()) {
+        Test test = blankTest(TestKind::attributeExists);
+        if (!readName() || !store(test.exactName, false)) {
             return false;
         }
         lowerScratch();
@@ -645,7 +646,6 @@ class Compiler {
             return fail(nameStart, "undeclared namespace prefix '%.*s%s'", shownLength(),
                         scratch_.data(), shownEllipsis());
         }
-        Test test = blankTest(TestKind::attributeExists);
         const bool ignoresCase =
             !program_.xml && htmlValueIgnoresCase(scratch_.data(), scratch_.size());
         if (!store(test.name, false) || !skipBlanks()) {
@@ -676,12 +676,14 @@ class Compiler {
             return false;
         }
         test.foldCase = ignoresCase;
+        test.foldsForHtmlOnly = ignoresCase;
         if (startsIdentifier(cursor_)) {
             const size_t flagStart = cursor_.at;
             if (!readName()) {
                 return false;
             }
             lowerScratch();
+            test.foldsForHtmlOnly = false; // a flag says how to compare, for every element
             if (scratchIs("i")) {
                 test.foldCase = true;
             } else if (scratchIs("s")) {
@@ -701,7 +703,8 @@ class Compiler {
         if (!scratch_.append(value.data(), value.size())) {
             return noMemory();
         }
-        return store(test.value, test.foldCase) && pushTest(tests, test);
+        return store(test.value, test.foldCase) &&
+               (!test.foldsForHtmlOnly || store(test.exactValue, false)) && pushTest(tests, test);
     }
 
     // ---- Pseudo-classes and pseudo-elements -----------------------------------------------

@@ -1,6 +1,7 @@
 #include "positions.h"
 
 #include "../dom/names.h"
+#include "element_names.h"
 #include "matcher.h"
 
 #include <cstdlib>
@@ -10,7 +11,6 @@ namespace torv::selectors {
 namespace {
 
 using torv::dom::foldAsciiCase;
-using torv::dom::namesEqual;
 
 uint64_t packed(uint64_t index, uint64_t count) {
     return index | count << 32;
@@ -21,13 +21,6 @@ uint64_t placeOf(uint64_t value, bool fromEnd) {
     const uint64_t index = value & 0xFFFFFFFFULL;
     const uint64_t count = value >> 32;
     return index == 0 ? 0 : fromEnd ? count - index + 1 : index;
-}
-
-bool sameName(const DomNodeRecord *a, const DomNodeRecord *b) {
-    if (a->nodeName == nullptr || b->nodeName == nullptr) {
-        return a->nodeName == b->nodeName;
-    }
-    return namesEqual(a->nodeName, b->nodeName);
 }
 
 // Counts the element's place by stepping over its siblings towards the start or the end; 0
@@ -66,11 +59,10 @@ void numberChildren(MatchRun &run, DomNodeRecord *first, uint32_t ofList, uint32
     }
 }
 
-// A name with its number of elements so far and in all, in a table for one pass.
+// A type (see sameType) with its number of elements so far and in all, in a table for one pass.
 struct NameCount {
-    const char *name; // the first element's, or null for an empty slot
+    const DomNodeRecord *first; // the first element of the type, or null for an empty slot
     uint32_t hash;
-    bool nameless; // elements whose nodeName is null form one group
     uint64_t total;
     uint64_t seen;
 };
@@ -83,19 +75,17 @@ uint32_t nameHash(const char *name) {
     return hash;
 }
 
-NameCount &slotFor(NameCount *slots, size_t mask, const char *name) {
-    const uint32_t hash = nameHash(name);
+// Elements of one type have names equal in any case, so they hash alike.
+NameCount &slotFor(NameCount *slots, size_t mask, const DomNodeRecord *element) {
+    const uint32_t hash = nameHash(element->nodeName);
     for (size_t at = hash & mask;; at = (at + 1) & mask) {
         NameCount &slot = slots[at];
-        if (slot.name == nullptr && !slot.nameless) {
-            slot.name = name;
-            slot.nameless = name == nullptr;
+        if (slot.first == nullptr) {
+            slot.first = element;
             slot.hash = hash;
             return slot;
         }
-        if (slot.hash == hash &&
-            (name == nullptr ? slot.nameless
-                             : slot.name != nullptr && namesEqual(slot.name, name))) {
+        if (slot.hash == hash && sameType(slot.first, element)) {
             return slot;
         }
     }
@@ -117,13 +107,13 @@ void numberByType(MatchRun &run, DomNodeRecord *first) {
     }
     for (DomNodeRecord *node = first; node != nullptr; node = node->nextSibling) {
         if (isElement(node)) {
-            ++slotFor(slots, capacity - 1, node->nodeName).total;
+            ++slotFor(slots, capacity - 1, node).total;
         }
     }
     for (DomNodeRecord *node = first; node != nullptr && !run.outOfMemory;
          node = node->nextSibling) {
         if (isElement(node)) {
-            NameCount &slot = slotFor(slots, capacity - 1, node->nodeName);
+            NameCount &slot = slotFor(slots, capacity - 1, node);
             run.remember(node, kTypePositionFeature, packed(++slot.seen, slot.total));
         }
     }
@@ -153,7 +143,7 @@ uint64_t childPlace(MatchRun &run, DomNodeRecord *element, uint32_t ofList, uint
 
 uint64_t typePlace(MatchRun &run, DomNodeRecord *element, bool fromEnd) {
     const uint64_t place = countDirectly(
-        element, fromEnd, [element](DomNodeRecord *sibling) { return sameName(sibling, element); });
+        element, fromEnd, [element](DomNodeRecord *sibling) { return sameType(sibling, element); });
     if (place != 0) {
         return place;
     }

@@ -14,12 +14,14 @@ namespace torv::selectors {
 // relative selector, to the element that :has() is asked about).
 enum class Combinator : uint8_t { descendant, child, adjacent, sibling };
 
+// Names and values in lower case serve HTML elements; SVG and MathML elements compare names, and
+// the values HTML alone compares in any case, as written, which exactName and exactValue keep.
 enum class TestKind : uint8_t {
-    type,            // name: the element name in lower case
+    type,            // name: the element name in lower case; exactName
     id,              // value: the id
     className,       // value: one class
-    attributeExists, // name: the attribute name in lower case
-    attributeValue,  // name, op, value (folded to lower case when foldCase)
+    attributeExists, // name: the attribute name in lower case; exactName
+    attributeValue,  // name, exactName, op, value (folded to lower case when foldCase)
     root,
     empty,
     firstChild,
@@ -55,10 +57,13 @@ struct Test {
     TestKind kind;
     AttributeOperator op;
     bool foldCase;
-    uint32_t feature; // what the matcher remembers this test's results under, where it does
+    bool foldsForHtmlOnly; // foldCase because HTML compares this attribute's values in any case
+    uint32_t feature;      // what the matcher remembers this test's results under, where it does
     Span name;
+    Span exactName;
     Span value;
-    int64_t a; // An+B
+    Span exactValue; // when foldsForHtmlOnly: the value as written
+    int64_t a;       // An+B
     int64_t b;
     uint32_t list;
     uint32_t firstRange; // lang

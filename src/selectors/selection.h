@@ -4,6 +4,7 @@
 #pragma once
 
 #include "../dom/names.h"
+#include "../dom/standard_nodes.h"
 #include "matcher.h"
 
 #include <cstdint>
@@ -11,9 +12,11 @@
 
 namespace torv::selectors {
 
-// The node after `node` in document order among the descendants of start, or null.
+// The node after `node` in document order among the descendants of start, or null. A
+// template's contents are not searched from outside them, as a browser's querySelectorAll does
+// not enter them; a selection that starts at the contents' fragment searches them.
 inline DomNodeRecord *nextBelow(const DomNodeRecord *start, DomNodeRecord *node) {
-    if (node->firstChild != nullptr) {
+    if (node->firstChild != nullptr && !torv::dom::isTemplateContent(node)) {
         return node->firstChild;
     }
     while (node != start) {
@@ -59,11 +62,12 @@ inline bool mayMatchName(const Program &program, const DomNodeRecord *element) {
     return false;
 }
 
-// Calls found(element) for every matching element below start in document order until it
-// returns false. False when memory ran short.
+// Calls found(element) for every element below the run's scope that matches the program's root
+// list, in document order, until it returns false. False when memory ran short.
 template <class Found>
-bool selectBelow(DomNodeRecord *start, const Program &program, Found &&found) {
-    MatchRun run(program, start);
+bool selectBelow(MatchRun &run, Found &&found) {
+    const Program &program = run.program;
+    DomNodeRecord *const start = run.scope;
     for (DomNodeRecord *node = start->firstChild; node != nullptr; node = nextBelow(start, node)) {
         // A record spans two cache lines.
         prefetchAt(node, kRecordsAhead);
@@ -80,6 +84,13 @@ bool selectBelow(DomNodeRecord *start, const Program &program, Found &&found) {
         }
     }
     return !run.outOfMemory;
+}
+
+// The same below start, in a run of its own.
+template <class Found>
+bool selectBelow(DomNodeRecord *start, const Program &program, Found &&found) {
+    MatchRun run(program, start);
+    return selectBelow(run, found);
 }
 
 } // namespace torv::selectors

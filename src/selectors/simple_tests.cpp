@@ -2,6 +2,7 @@
 #include "../dom/names.h"
 #include "an_plus_b.h"
 #include "attribute_tests.h"
+#include "element_names.h"
 #include "html_states.h"
 #include "matcher.h"
 #include "positions.h"
@@ -46,7 +47,8 @@ bool nthChild(MatchRun &run, const Test &test, DomNodeRecord *element, bool from
 bool passesTest(MatchRun &run, const Test &test, DomNodeRecord *element) {
     switch (test.kind) {
         case TestKind::type:
-            return torv::dom::nodeHasName(element, run.program.text(test.name));
+            return hasTypeName(element, run.program.text(test.name),
+                               run.program.text(test.exactName));
         case TestKind::id:
             return passesIdTest(run, test, element);
         case TestKind::className:
@@ -55,7 +57,7 @@ bool passesTest(MatchRun &run, const Test &test, DomNodeRecord *element) {
         case TestKind::attributeValue:
             return passesAttributeTest(run, test, element);
         case TestKind::root:
-            return parentElement(element) == nullptr;
+            return isRoot(element);
         case TestKind::empty:
             return isEmpty(element);
         case TestKind::firstChild:
@@ -79,7 +81,7 @@ bool passesTest(MatchRun &run, const Test &test, DomNodeRecord *element) {
         case TestKind::has:
             return hasRelative(run, test.list, element);
         case TestKind::scope:
-            return run.scope != nullptr ? element == run.scope : parentElement(element) == nullptr;
+            return run.scope != nullptr ? element == run.scope : isRoot(element);
         case TestKind::never:
             return false;
         case TestKind::link:

@@ -33,10 +33,20 @@ inline DomNodeRecord *firstElementChild(DomNodeRecord *node) {
     return child;
 }
 
-// The parent when it is an element; an element under anything else is a root.
+// The parent when it is an element.
 inline DomNodeRecord *parentElement(DomNodeRecord *node) {
     DomNodeRecord *parent = node->parentNode;
     return parent != nullptr && isElement(parent) ? parent : nullptr;
+}
+
+// :root. In a standard HTML tree the document's element (html), as in a browser; elsewhere an
+// element under anything but an element: the document, or nothing.
+inline bool isRoot(DomNodeRecord *element) {
+    if ((element->nodeFlags & DOM_NODE_FLAG_STANDARD_TREE) != 0) {
+        return element->parentNode != nullptr &&
+               element->parentNode->nodeType == DOM_NODE_TYPE_DOCUMENT;
+    }
+    return parentElement(element) == nullptr;
 }
 
 // The first node of the child list or parentless chain that holds node.

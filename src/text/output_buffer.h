@@ -41,6 +41,12 @@ class OutputBuffer {
 
     bool ok() const { return !failed_; }
 
+    // What was written so far (not NUL-terminated), for a buffer used as scratch space.
+    const char *data() const { return data_; }
+    size_t size() const { return size_; }
+    // Empties it, keeping its block for the next use.
+    void clear() { size_ = 0; }
+
     // The string written so far, NUL-terminated, now the caller's (free); null after a failed
     // allocation. The length goes through length when that is not null.
     char *release(size_t *length) {

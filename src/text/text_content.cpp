@@ -41,7 +41,11 @@ extern "C" char *torvTextContent(const DomNodeRecord *root, int32_t mode, size_t
         for (const DomNodeRecord *node = root; node != nullptr && out.ok();
              node = nextInSubtree(node, root)) {
             if (holdsText(node)) {
-                torv::text::appendDecoded(out, node->nodeValue, strlen(node->nodeValue), decoding);
+                // A standard tree's texts hold characters already: decoding them again would
+                // read a "&lt;" that stood for "&amp;lt;" in the markup as "<".
+                const bool decoded = (node->nodeFlags & DOM_NODE_FLAG_STANDARD_TREE) != 0;
+                torv::text::appendDecoded(out, node->nodeValue, strlen(node->nodeValue),
+                                          decoded ? Decoding::raw : decoding);
             }
         }
     }

@@ -56,6 +56,10 @@ TEST(CppAllocationFailure, TextAndReferenceFunctionsThrowBadAlloc) {
     const torv::Node document = parser.parse("<b>fish &amp; chips</b><i>&lt;3</i>");
     failEachAllocation([&] { EXPECT_EQ(document.text(), "fish & chips<3"); });
     failEachAllocation([&] { EXPECT_EQ(document.rawText(), "fish &amp; chips&lt;3"); });
+    failEachAllocation([&] { EXPECT_EQ(document.visibleText(), "fish & chips<3"); });
+    torv::Parser another;
+    const torv::Node link = another.parse("<a title='&lt;'>").find("a");
+    failEachAllocation([&] { EXPECT_EQ(link.attributeText("title"), "<"); });
     failEachAllocation([] { EXPECT_EQ(torv::decodeReferences("&eacute;"), "\u00e9"); });
     failEachAllocation([] { EXPECT_EQ(torv::escapeText("a<b"), "a&lt;b"); });
     failEachAllocation([] { EXPECT_EQ(torv::escapeAttribute("\""), "&quot;"); });
@@ -93,6 +97,17 @@ TEST(CppAllocationFailure, BuildingThrowsBadAllocAndLeaksNothing) {
         }
         EXPECT_EQ(div.firstChild().value(), "replaced");
         EXPECT_EQ(div.firstChild(), div.lastChild());
+    });
+}
+
+TEST(CppAllocationFailure, CloneThrowsBadAllocAndLeaksNothing) {
+    torv::Parser parser;
+    const torv::Node list = parser.parse("<ul id=x><li>a<li>b</ul>").find("ul");
+    const std::string markup = list.serialize();
+    failEachAllocation([&] {
+        const torv::OwnedNode copy = list.clone();
+        FailingAllocator::disarm(); // the check allocates
+        EXPECT_EQ(copy->serialize(), markup);
     });
 }
 

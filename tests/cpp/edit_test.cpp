@@ -346,6 +346,30 @@ TEST(CppEdit, HandlesAreMovedAndDestroyedOnce) {
                  std::invalid_argument);
 }
 
+// A copy is the caller's: it outlives the parser of its original and changes apart from it.
+TEST(CppEdit, ClonesAreDeepAndFree) {
+    OwnedNode copy;
+    {
+        torv::Parser parser;
+        const Node list = parser.parse("<ul class=a><li>One<li><b>Two</b></ul><p>after").find("ul");
+        copy = list.clone();
+        EXPECT_EQ(copy->serialize(), list.serialize());
+        EXPECT_FALSE(copy->parent());
+        EXPECT_FALSE(copy->nextSibling()) << "the following siblings stay behind";
+        EXPECT_TRUE(copy->find("li").autoclose());
+        copy->find("b").setText("changed");
+        EXPECT_EQ(list.find("b").serialize(), "<b>Two</b>");
+    }
+    EXPECT_EQ(copy->serialize(), "<ul class=\"a\"><li>One<li><b>changed</b></ul>");
+    Document doc(Mode::html);
+    doc->append(std::move(copy));
+    doc->append(doc->firstChild().clone());
+    EXPECT_EQ(doc->serialize(), "<ul class=\"a\"><li>One<li><b>changed</b></ul>"
+                                "<ul class=\"a\"><li>One<li><b>changed</b></ul>");
+    expectConsistentLinks(*doc);
+    EXPECT_FALSE(Node().clone());
+}
+
 struct SetTextCase {
     const char *markup;
     const char *node;

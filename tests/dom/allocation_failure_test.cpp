@@ -1,6 +1,7 @@
 // What the tree does when memory runs out: each case fails every allocation it makes in turn.
 #include "dom_test_support.h"
 #include "failing_allocator.h"
+#include "standard_tree.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -166,6 +167,62 @@ TEST(DomAllocationFailure, StringFormKeepsWholePiecesThatFit) {
         EXPECT_EQ(FailingAllocator::liveBlocks(), before);
     });
     EXPECT_GE(failures, 3); // the first byte, some growth, the final trim
+    free(full);
+}
+
+TEST(DomAllocationFailure, CloneGivesNullAndLeakNothing) {
+    Tree original(withChildren(domDocumentNew(), {domTextNew(std::string(100000, 'x').c_str())}));
+    DomNodeRecord *list =
+        withChildren(domElementNew("ul"), {domElementNew("li"), domCommentNew("c")});
+    domElementSetAttribute(list, "class", "a");
+    domElementSetAttribute(list, "id", "b");
+    domNodeAppendChild(list->attributes, domTextNew("under an attribute"));
+    domElementSetAttribute(list->attributes->nextSibling, "deeper", "c");
+    domNodeAppendChild(original.get(), list);
+
+    const long before = FailingAllocator::liveBlocks();
+    Tree copy;
+    const int failures = failEachAllocation([&] {
+        copy.reset(domNodeClone(original.get()));
+        if (FailingAllocator::failureHappened()) {
+            EXPECT_EQ(copy, nullptr);
+            EXPECT_EQ(FailingAllocator::liveBlocks(), before);
+        }
+    });
+    EXPECT_EQ(failures, 9); // one block for each node and attribute, strings included
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(dom_test::viaString(copy.get()), dom_test::viaString(original.get()));
+}
+
+// The standard tree's rules cut a string short at the same places: after a whole piece.
+TEST(DomAllocationFailure, StandardStringFormKeepsAPrefixOfWholePieces) {
+    std::string notation = "[";
+    for (int i = 0; i < 100; ++i) {
+        notation += std::string(i > 0 ? ", " : "") + "p(title='\"q\"')['a<b & c', br]";
+    }
+    const torv_test::StandardTree document = torv_test::standardDocument(notation + "]");
+    ASSERT_NE(document, nullptr);
+    char *full = nullptr;
+    const int32_t fullLength = domNodeSerializeToString(document.get(), &full);
+    const std::string piece = "<p title=\"&quot;q&quot;\">a&lt;b &amp; c<br></p>";
+    ASSERT_EQ(static_cast<size_t>(fullLength), 100 * piece.size());
+
+    const long before = FailingAllocator::liveBlocks();
+    const int failures = failEachAllocation([&] {
+        char *string = nullptr;
+        const int32_t length = domNodeSerializeToString(document.get(), &string);
+        if (!FailingAllocator::failureHappened()) {
+            EXPECT_STREQ(string, full);
+        } else if (string == nullptr) {
+            EXPECT_EQ(length, 0);
+        } else {
+            EXPECT_EQ(static_cast<size_t>(length), strlen(string));
+            EXPECT_EQ(strncmp(string, full, static_cast<size_t>(length)), 0);
+        }
+        free(string);
+        EXPECT_EQ(FailingAllocator::liveBlocks(), before);
+    });
+    EXPECT_GE(failures, 3);
     free(full);
 }
 

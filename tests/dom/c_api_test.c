@@ -1,5 +1,5 @@
-/* The document tree through its C interface alone: build, search, edit attributes and write
- * out through all three forms. */
+/* The document tree through its C interface alone: build, search, edit attributes, copy and
+ * write out through all three forms. */
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -79,6 +79,7 @@ int main(void) {
     DomNodeRecord *br = domElementNew("br");
     DomNodeListRecord *found;
     DomNodeListItem *item;
+    DomNodeRecord *copy;
 
     domNodeAppendChild(document, html);
     domNodeAppendChild(html, body);
@@ -125,7 +126,15 @@ int main(void) {
                   "&lt;body&gt;<p class=\"intro\" title='say \"hi\"' hidden>one</p><br/>"
                   "&lt;/body&gt;");
 
+    copy = domNodeClone(body);
     domDocumentDestroy(document);
+    check(copy != NULL && copy->parentNode == NULL && copy->escaped == 1, "clone is free");
+    checkAllForms(copy,
+                  "&lt;body&gt;<p class=\"intro\" title='say \"hi\"' hidden>one</p><br/>"
+                  "&lt;/body&gt;",
+                  "&lt;body&gt;<p class=\"intro\" title='say \"hi\"' hidden>one</p><br/>"
+                  "&lt;/body&gt;");
+    domNodeDestroy(copy);
     if (failures != 0) {
         fprintf(stderr, "c_api_test: %d checks failed\n", failures);
         return 1;

@@ -8,6 +8,7 @@
 namespace {
 
 using dom_test::List;
+using dom_test::Tree;
 using dom_test::viaFile;
 using dom_test::viaStream;
 using dom_test::viaString;
@@ -71,6 +72,48 @@ TEST(DomDeepTree, DestroyingAnInnerNodeKeepsTheRest) {
     EXPECT_EQ(keeper->firstChild, nullptr);
     EXPECT_EQ(keeper->lastChild, nullptr);
     domNodeDestroySpecific(root); // children left under it go too
+}
+
+TEST(DomDeepTree, IsCopied) {
+    Tree root(domElementNew("e"));
+    DomNodeRecord *parent = root.get();
+    for (int level = 1; level < kDepth; ++level) {
+        DomNodeRecord *element = domElementNew("e");
+        domNodeAppendChild(parent, element);
+        domNodeAppendChild(parent, domTextNew("t"));
+        parent = element;
+    }
+    Tree copy(domNodeClone(root.get()));
+    ASSERT_NE(copy, nullptr);
+    EXPECT_TRUE(viaString(copy.get()) == viaString(root.get()));
+}
+
+// Attributes that hold elements that hold attributes, a million levels down: the way back from
+// every attribute chain must cost no stack either.
+TEST(DomDeepTree, IsCopiedThroughNestedAttributeChains) {
+    Tree root(domElementNew("e"));
+    DomNodeRecord *element = root.get();
+    for (int level = 1; level < kDepth; level += 2) {
+        domElementSetAttribute(element, "first", "1");
+        domElementSetAttribute(element, "second", "2");
+        DomNodeRecord *inner = domElementNew("e");
+        domNodeAppendChild(element->attributes, inner);
+        domNodeAppendChild(element, domTextNew("after"));
+        element = inner;
+    }
+    Tree copy(domNodeClone(root.get()));
+    ASSERT_NE(copy, nullptr);
+    int levels = 1;
+    const DomNodeRecord *at = copy.get();
+    for (; at->attributes != nullptr; levels += 2) {
+        const DomNodeRecord *second = at->attributes->nextSibling;
+        ASSERT_TRUE(second != nullptr && at->attributes->parentNode == nullptr &&
+                    second->nextSibling == nullptr && second->parentNode == nullptr &&
+                    at->lastChild == at->firstChild &&
+                    at->firstChild->nodeType == DOM_NODE_TYPE_TEXT);
+        at = at->attributes->firstChild;
+    }
+    EXPECT_EQ(levels, kDepth + 1);
 }
 
 } // namespace

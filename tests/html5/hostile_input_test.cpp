@@ -1,7 +1,7 @@
 // Inputs built to make the tree construction slow or deep: a million nested elements, a million
 // formatting elements left open and reopened, huge attribute counts on elements that the tree
 // construction compares or merges, and the adoption agency's worst cases. Each must finish with
-// a sound tree; their cost, linear in the input, is measured by bench/html5_tree.
+// a sound tree; their cost, linear in the input, is measured by bench/html5_hostile.cpp.
 #include "standard_tree_checks.h"
 
 #include <cstring>

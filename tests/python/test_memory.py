@@ -22,13 +22,19 @@ def use_once(markup):
     first.set("width", 640)
     first.set("data", b"\x00\x01")
     first.unset("src")
+    # Edits: a move out, a copy in, new nodes, replaced children and a move to another document.
+    moved = doc.find_all("div")[300].remove()  # the divs nest: half the page
+    doc.find("p").append(moved.copy())
+    doc.root.append(torv.element("p", {"class": "x & y"}, "new"))
+    doc.find_all("div")[5].text = "replaced"
+    torv.Document("html").append(doc.find_all("div")[3])
     walked = sum(1 for _ in doc)
     written = doc.to_bytes()
     kept = doc.find("p").children[0]  # outlives the document, then goes too
     del doc
     streamed = sum(1 for _ in torv.events(written))
     xml = torv.parse_xml(written).root
-    return len(links) + walked + streamed + len(kept.value) + len(xml.html)
+    return len(links) + walked + streamed + len(kept.value) + len(xml.html) + len(moved.html)
 
 
 def test_many_parses_hold_memory_flat():

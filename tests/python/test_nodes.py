@@ -177,7 +177,7 @@ def test_html_and_bytes_writing(doc):
 
 def test_equality_hash_and_repr(doc):
     first, again = doc.find("h1"), doc.find_all("h1")[0]
-    assert first == again and hash(first) == hash(again) and first is not again
+    assert first == again and hash(first) == hash(again) and first is again  # one Node a record
     assert first != doc.find("p") and first != "h1"
     assert len({first, again, doc.find("p")}) == 2
     assert repr(first) == "<torv.Node element 'h1'>"

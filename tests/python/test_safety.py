@@ -89,3 +89,51 @@ def test_parsing_lets_other_threads_run():
             seen_exported = True
     worker.join()
     assert seen_exported
+
+
+def check_tree(node):
+    """Every link agrees with the others below the top of node's tree, and each node there
+    names the same document."""
+    top = node
+    while top.parent is not None:
+        top = top.parent
+    for below in top:
+        assert below.document is top.document
+        for child in below.children:
+            assert child.parent is below
+    return top
+
+
+def test_any_order_of_edits_and_releases_leaves_every_node_whole():
+    chooser = random.Random(11)
+    edits = [
+        lambda a, b: a.append(b),
+        lambda a, b: a.prepend(b),
+        lambda a, b: a.insert_before(b),
+        lambda a, b: a.insert_after(b),
+        lambda a, b: a.replace_with(b),
+        lambda a, b: a.remove(),
+        lambda a, b: setattr(a, "text", "t"),
+        lambda a, b: a.append(b.copy()),
+        lambda a, b: a.append("s"),
+    ]
+    for round_ in range(30):
+        held = []
+        for seed in range(3):
+            doc = (torv.parse_html if seed % 2 else torv.parse_xml)(page(round_ * 3 + seed))
+            held += [doc, *chooser.sample(list(doc), 15)]
+        held += [torv.element("e"), torv.text_node("x"), torv.comment("c"), torv.Document("xml")]
+        for _ in range(200):
+            a, b = chooser.choice(held), chooser.choice(held)
+            try:
+                chooser.choice(edits)(a, b)
+            except (ValueError, TypeError):
+                pass
+            if chooser.random() < 0.1:
+                held.pop(chooser.randrange(len(held)))
+            if chooser.random() < 0.05:
+                gc.collect()
+        for node in held:
+            check_tree(node)
+        while held:
+            held.pop(chooser.randrange(len(held))).html

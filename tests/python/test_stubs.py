@@ -24,4 +24,4 @@ def test_the_stub_covers_the_public_names_and_node_members():
     assert top == set(torv.__all__)
     public = {name for name in dir(torv.Node) if not name.startswith("_")}
     assert members["Node"] - {"__getitem__", "__setitem__", "__delitem__", "__iter__", "__hash__"} == public
-    assert members["Document"] == {name for name in dir(torv.Document) if not name.startswith("_")} - public
+    assert members["Document"] - {"__init__"} == {name for name in dir(torv.Document) if not name.startswith("_")} - public

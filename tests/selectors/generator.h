@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <initializer_list>
 #include <memory>
+#include <string>
 #include <torv/dom.h>
 #include <vector>
 
@@ -56,6 +57,92 @@ class Generator {
         return document;
     }
 
+    // A document laid out as the HTML standard's parser lays one out, every node flagged: a
+    // DOCTYPE now and then, the html element, and below it HTML elements, SVG elements (names in
+    // mixed case, from an svg element down to a foreignObject, below which HTML goes on) and
+    // templates, whose elements go into the fragment that holds their contents.
+    DomNodeRecord *standardTree(int elements) {
+        static const char *const kHtmlNames[] = {"a", "b", "c", "d", "svg", "template"};
+        static const char *const kSvgNames[] = {"a", "B", "b", "foreignObject", "c"};
+        DomNodeRecord *document = standard(domDocumentNew(), DOM_NAMESPACE_NONE);
+        if (below(3) == 0) {
+            DomNodeRecord *doctype = domNodeNew(DOM_NODE_TYPE_DOCUMENT_TYPE, "html", nullptr);
+            domElementSetAttribute(doctype, "publicId", "");
+            domNodeAppendChild(document, standard(doctype, DOM_NAMESPACE_NONE));
+        }
+        DomNodeRecord *html = standard(domElementNew("html"), DOM_NAMESPACE_HTML);
+        domNodeAppendChild(document, html);
+        std::vector<DomNodeRecord *> parents{html};
+        for (int i = 0; i < elements; ++i) {
+            DomNodeRecord *parent = parents[below(static_cast<int>(parents.size()))];
+            const bool svg = parent->nodeNamespace == DOM_NAMESPACE_SVG &&
+                             std::string(parent->nodeName) != "foreignObject";
+            addFiller(parent);
+            const char *name = svg ? pick(kSvgNames) : pick(kHtmlNames);
+            const bool svgRoot = !svg && std::string(name) == "svg";
+            DomNodeRecord *element = domElementNew(name);
+            standard(element, svg || svgRoot ? DOM_NAMESPACE_SVG : DOM_NAMESPACE_HTML);
+            addAttributes(element);
+            for (DomNodeRecord *a = element->attributes; a != nullptr; a = a->nextSibling) {
+                standard(a, DOM_NAMESPACE_NONE);
+            }
+            domNodeAppendChild(parent, element);
+            if (!svg && std::string(name) == "template") {
+                DomNodeRecord *content =
+                    domNodeNew(DOM_NODE_TYPE_DOCUMENT_FRAGMENT, "#document-fragment", nullptr);
+                content->nodeFlags = DOM_NODE_FLAG_STANDARD_TREE | DOM_NODE_FLAG_TEMPLATE_CONTENT;
+                domNodeAppendChild(element, content);
+                parents.push_back(content);
+            } else {
+                parents.push_back(element);
+            }
+        }
+        return document;
+    }
+
+    // One long chain of `compounds` compounds, mostly joined by "~" and "+", each a name or "*"
+    // now and then with a test more: walks over siblings nested in walks over siblings. Some
+    // chains stand in :has(), :is() or :not(), and some meet a blank or ">".
+    SelectorList siblingChain(int compounds) {
+        static const Combinator kJoins[] = {
+            Combinator::sibling, Combinator::sibling, Combinator::adjacent,  Combinator::adjacent,
+            Combinator::sibling, Combinator::child,   Combinator::descendant};
+        static const char *const kNames[] = {"a", "b", "c", "*", "*", "x"};
+        const int kind = below(4); // plain, in :is(), in :not(), in :has()
+        Complex chain;
+        chain.leading = below(2) != 0 ? Combinator::sibling : Combinator::adjacent;
+        for (int i = 0; i < compounds; ++i) {
+            if (i > 0) {
+                chain.combinators.push_back(below(3) != 0 ? pick(kJoins) : Combinator::sibling);
+            }
+            Compound compound;
+            Simple name;
+            name.kind = Simple::type;
+            name.name = pick(kNames);
+            if (name.name == "*") {
+                name.kind = Simple::universal;
+            }
+            compound.simples.push_back(name);
+            if (below(4) == 0) {
+                compound.simples.push_back(simple(0, kind == 3));
+            }
+            chain.compounds.push_back(compound);
+        }
+        SelectorList inner;
+        inner.relative = kind == 3;
+        inner.complexes.push_back(chain);
+        if (kind == 0) {
+            return inner;
+        }
+        Simple outer;
+        outer.kind = kind == 1 ? Simple::is : kind == 2 ? Simple::notList : Simple::has;
+        outer.list = std::make_shared<SelectorList>(inner);
+        SelectorList made;
+        made.complexes.push_back(Complex{});
+        made.complexes.back().compounds.push_back(Compound{{outer}});
+        return made;
+    }
+
     SelectorList list(int depth, bool relative, bool insideHas) {
         SelectorList made;
         made.relative = relative;
@@ -67,24 +154,37 @@ class Generator {
     }
 
   private:
+    // Marks a node as one of a standard tree's.
+    static DomNodeRecord *standard(DomNodeRecord *node, uint8_t nodeNamespace) {
+        node->nodeFlags = DOM_NODE_FLAG_STANDARD_TREE;
+        node->nodeNamespace = nodeNamespace;
+        return node;
+    }
+
+    // Texts and comments take the flags of the tree they go into.
     void addFiller(DomNodeRecord *parent) {
         static const char *const kTexts[] = {"", " ", "t", "\n"};
+        DomNodeRecord *filler = nullptr;
         switch (below(5)) {
             case 0:
-                domNodeAppendChild(parent, domTextNew(pick(kTexts)));
+                filler = domTextNew(pick(kTexts));
                 break;
             case 1:
-                domNodeAppendChild(parent, domCommentNew("c"));
+                filler = domCommentNew("c");
                 break;
             default:
                 break;
+        }
+        if (filler != nullptr) {
+            filler->nodeFlags = parent->nodeFlags & DOM_NODE_FLAG_STANDARD_TREE;
+            domNodeAppendChild(parent, filler);
         }
     }
 
     void addAttributes(DomNodeRecord *element) {
         static const char *const kIds[] = {"x", "y", "X"};
         static const char *const kClasses[] = {"p", "p q", " q  p ", "Q", ""};
-        static const char *const kLanguages[] = {"en", "EN-us", "fr", ""};
+        static const char *const kLanguages[] = {"en", "EN-us", "fr", "", "en-Latn-US", "fr-x-us"};
         static const char *const kTitles[] = {"ab", "Ab-c", "", "a b", "b-c"};
         if (below(3) == 0) {
             domElementSetAttribute(element, "id", pick(kIds));
@@ -153,7 +253,8 @@ class Generator {
             Simple::root,       Simple::empty,      Simple::firstChild,
             Simple::lastChild,  Simple::onlyChild,  Simple::firstOfType,
             Simple::lastOfType, Simple::onlyOfType, Simple::scope};
-        static const char *const kRanges[] = {"en", "fr", "en-us", "e"};
+        static const char *const kRanges[] = {"en",   "fr", "en-us", "e",     "*",
+                                              "*-US", "",   "en-*",  "fr-US", "fr-*-us"};
         Simple made;
         const int choice = below(depth > 0 ? 11 : 7);
         switch (choice) {

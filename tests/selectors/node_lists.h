@@ -12,11 +12,25 @@
 
 namespace selector_test {
 
-// Every element below start, in document order, start itself left out.
+// Whether a template's contents lie between start and node (start itself may be them).
+inline bool inTemplateContentsBelow(const DomNodeRecord *start, const DomNodeRecord *node) {
+    for (const DomNodeRecord *up = node->parentNode; up != nullptr && up != start;
+         up = up->parentNode) {
+        if (up->nodeType == DOM_NODE_TYPE_DOCUMENT_FRAGMENT &&
+            (up->nodeFlags & DOM_NODE_FLAG_TEMPLATE_CONTENT) != 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Every element below start, in document order, start itself left out, and the elements of
+// a template's contents too unless start is in them: what a selection from start searches.
 inline std::vector<DomNodeRecord *> elementsBelow(DomNodeRecord *start) {
     std::vector<DomNodeRecord *> found;
     torv_test::walkInDocumentOrder(start, [&](const DomNodeRecord *node) {
-        if (node != start && node->nodeType == DOM_NODE_TYPE_ELEMENT) {
+        if (node != start && node->nodeType == DOM_NODE_TYPE_ELEMENT &&
+            !inTemplateContentsBelow(start, node)) {
             found.push_back(const_cast<DomNodeRecord *>(node));
         }
     });

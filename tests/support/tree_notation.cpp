@@ -21,6 +21,21 @@ std::string flags(const DomNodeRecord *node) {
     return out;
 }
 
+// Elements of the standard tree's foreign namespaces.
+std::string namespacePrefix(const DomNodeRecord *node) {
+    if (node->nodeType != DOM_NODE_TYPE_ELEMENT) {
+        return "";
+    }
+    switch (node->nodeNamespace) {
+        case DOM_NAMESPACE_SVG:
+            return "svg:";
+        case DOM_NAMESPACE_MATHML:
+            return "math:";
+        default:
+            return "";
+    }
+}
+
 std::string attributes(const DomNodeRecord *element) {
     if (element->attributes == nullptr) {
         return "";
@@ -58,8 +73,16 @@ std::string nodeNotation(const DomNodeRecord *node) {
         case DOM_NODE_TYPE_COMMENT:
             return "comment(" + std::string(node->nodeValue != nullptr ? node->nodeValue : "") +
                    ")";
+        case DOM_NODE_TYPE_DOCUMENT_TYPE:
+            return "<!DOCTYPE " + std::string(node->nodeName != nullptr ? node->nodeName : "") +
+                   ">";
+        case DOM_NODE_TYPE_DOCUMENT_FRAGMENT: {
+            const bool content = (node->nodeFlags & DOM_NODE_FLAG_TEMPLATE_CONTENT) != 0;
+            return (content ? "#content" : "#fragment") + children(node);
+        }
         default: {
-            std::string out = std::string(node->nodeName != nullptr ? node->nodeName : "") +
+            std::string out = namespacePrefix(node) +
+                              std::string(node->nodeName != nullptr ? node->nodeName : "") +
                               flags(node) + attributes(node);
             return node->firstChild != nullptr ? out + children(node) : out;
         }

@@ -52,6 +52,9 @@ TEST(TextAllocationFailure, EveryFunctionGivesNullAndLeaksNothing) {
         [&] { return torvTextContent(tree, TORV_TEXT_HTML, nullptr); },
         [&] { return torvTextContent(tree, TORV_TEXT_RAW, nullptr); },
         [&] { return torvTextContent(nullptr, TORV_TEXT_RAW, nullptr); },
+        [&] { return torvTextVisible(tree, TORV_TEXT_HTML, nullptr); },
+        [&] { return torvTextVisible(tree, TORV_TEXT_RAW, nullptr); },
+        [&] { return torvTextVisible(nullptr, TORV_TEXT_HTML, nullptr); },
     };
     for (size_t i = 0; i < calls.size(); ++i) {
         EXPECT_GE(failEachAllocation(calls[i]), 1) << "call " << i;

@@ -1,5 +1,5 @@
-/* The text functions through their C interface alone: decode, escape and the text content of
- * a parsed document. */
+/* The text functions through their C interface alone: decode, escape, and the text content
+ * and the visible text of a parsed document. */
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -50,6 +50,9 @@ int main(void) {
     checkTaken(result, length, "Caf\xc3\xa9 <3", "text content");
     result = torvTextContent(division, TORV_TEXT_RAW, &length);
     checkTaken(result, length, "Caf&eacute; &lt;3", "raw text content");
+    /* The div ends a line and the br after it adds a line break of its own. */
+    result = torvTextVisible(torvExtensionHtmlGetDocument(parser), TORV_TEXT_HTML, &length);
+    checkTaken(result, length, "Caf\xc3\xa9 <3\n\n", "visible text");
     result =
         torvTextDecode(title, title != NULL ? strlen(title) : 0, TORV_TEXT_HTML_ATTRIBUTE, &length);
     checkTaken(result, length, "a&b", "attribute value");

@@ -1,5 +1,6 @@
 // The text below a node: text nodes only, in document order, each decoded on its own.
 #include "repeated_text.h"
+#include "standard_tree.h"
 #include "text_test_support.h"
 
 #include <gtest/gtest.h>
@@ -92,6 +93,20 @@ TEST(TextContent, DecodesEachTextNodeOnItsOwn) {
     domElementSetAttribute(element, "title", "&lt;");
     EXPECT_EQ(textContent(element, TORV_TEXT_HTML), "&amp;");
     domNodeDestroy(element);
+}
+
+// A standard tree's texts hold characters, which its parser decoded from "&amp;lt;" to "&lt;":
+// every mode takes them as stored. Texts without the flag in the same tree still decode.
+TEST(TextContent, StandardTreesAreNotDecodedAgain) {
+    const torv_test::StandardTree document =
+        torv_test::standardDocument("[p['&lt; &amp; &#33;', b['&copy']], comment(&lt;)]");
+    ASSERT_NE(document, nullptr);
+    for (const int32_t mode :
+         {TORV_TEXT_HTML, TORV_TEXT_HTML_ATTRIBUTE, TORV_TEXT_XML, TORV_TEXT_RAW}) {
+        EXPECT_EQ(textContent(document.get(), mode), "&lt; &amp; &#33;&copy") << mode;
+    }
+    domNodeAppendChild(document->firstChild, domTextNew("&lt;"));
+    EXPECT_EQ(textContent(document.get(), TORV_TEXT_HTML), "&lt; &amp; &#33;&copy<");
 }
 
 TEST(TextContent, NullNodeGivesTheEmptyStringAndTheLengthIsOptional) {

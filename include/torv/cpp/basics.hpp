@@ -42,6 +42,24 @@ enum class NodeType : int32_t {
     attribute = DOM_NODE_TYPE_ATTRIBUTE,
     text = DOM_NODE_TYPE_TEXT,
     comment = DOM_NODE_TYPE_COMMENT,
+    /* Only in trees of the HTML standard's parser (torv/html5.h): the DOCTYPE, a child of the
+     * document whose name is its name and whose attributes "publicId" and "systemId" hold its
+     * identifiers; and a fragment, which holds a template's contents (Node::templateContent)
+     * or the result of a fragment parse. */
+    documentType = DOM_NODE_TYPE_DOCUMENT_TYPE,
+    documentFragment = DOM_NODE_TYPE_DOCUMENT_FRAGMENT,
+};
+
+/* An element's or attribute's namespace in a tree of the HTML standard's parser; none in the
+ * other trees, for attributes in no namespace and for nodes made by the create functions. */
+enum class Namespace : uint8_t {
+    none = DOM_NAMESPACE_NONE,
+    html = DOM_NAMESPACE_HTML,
+    svg = DOM_NAMESPACE_SVG,
+    mathml = DOM_NAMESPACE_MATHML,
+    xlink = DOM_NAMESPACE_XLINK,
+    xml = DOM_NAMESPACE_XML,
+    xmlns = DOM_NAMESPACE_XMLNS,
 };
 
 /* What a Parser builds: an HTML tree (with repairs), an XML tree, or nothing (events only). */

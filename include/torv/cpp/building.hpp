@@ -170,6 +170,10 @@ inline OwnedNode Node::remove() const noexcept {
     return OwnedNode(record_);
 }
 
+inline OwnedNode Node::clone() const {
+    return record_ != nullptr ? detail::owned(domNodeClone(record_)) : OwnedNode();
+}
+
 inline void Node::setText(CString text) const {
     if (record_ == nullptr || text.get() == nullptr) {
         return;

@@ -85,12 +85,21 @@ class FilteredRange {
     DomNodeRecord *first_;
 };
 
+// Elements, documents and fragments (a template's contents) hold children.
 inline bool holdsChildren(const DomNodeRecord *node) noexcept {
-    return node->nodeType == DOM_NODE_TYPE_ELEMENT || node->nodeType == DOM_NODE_TYPE_DOCUMENT;
+    return node->nodeType == DOM_NODE_TYPE_ELEMENT || node->nodeType == DOM_NODE_TYPE_DOCUMENT ||
+           node->nodeType == DOM_NODE_TYPE_DOCUMENT_FRAGMENT;
 }
+// Elements, texts and comments are children anywhere, a DOCTYPE only of a document; documents,
+// fragments and attributes never.
 inline bool isChildKind(const DomNodeRecord *node) noexcept {
     return node->nodeType == DOM_NODE_TYPE_ELEMENT || node->nodeType == DOM_NODE_TYPE_TEXT ||
-           node->nodeType == DOM_NODE_TYPE_COMMENT;
+           node->nodeType == DOM_NODE_TYPE_COMMENT || node->nodeType == DOM_NODE_TYPE_DOCUMENT_TYPE;
+}
+inline bool mayHold(const DomNodeRecord *parent, const DomNodeRecord *child) noexcept {
+    return holdsChildren(parent) && isChildKind(child) &&
+           (child->nodeType != DOM_NODE_TYPE_DOCUMENT_TYPE ||
+            parent->nodeType == DOM_NODE_TYPE_DOCUMENT);
 }
 
 // The node after node in a pre-order walk of root's subtree, or null at its end.
@@ -125,7 +134,7 @@ inline bool isWithin(const DomNodeRecord *node, const DomNodeRecord *root) noexc
 
 // Whether child, which no tree holds, may go below parent.
 inline bool canAdopt(const DomNodeRecord *parent, const DomNodeRecord *child) noexcept {
-    return parent != nullptr && child != nullptr && holdsChildren(parent) && isChildKind(child) &&
+    return parent != nullptr && child != nullptr && mayHold(parent, child) &&
            !isWithin(parent, child);
 }
 

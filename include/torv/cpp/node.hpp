@@ -47,6 +47,29 @@ class Node {
     NodeType type() const noexcept {
         return record_ != nullptr ? static_cast<NodeType>(record_->nodeType) : NodeType::none;
     }
+    /* The element's or attribute's namespace (Namespace::none outside the HTML standard's
+     * trees): HTML, SVG or MathML for an element, XLink, XML or XMLNS for some attributes. */
+    Namespace namespaceId() const noexcept {
+        return record_ != nullptr ? static_cast<Namespace>(record_->nodeNamespace)
+                                  : Namespace::none;
+    }
+    /* Whether the node was built by the HTML standard's parser (torv/html5.h): its texts and
+     * values hold characters, decoded once by the parser, so that text() and attributeText()
+     * take them as stored, and the serializer writes the tree by the HTML standard's rules. */
+    bool standardTree() const noexcept {
+        return record_ != nullptr && (record_->nodeFlags & DOM_NODE_FLAG_STANDARD_TREE) != 0;
+    }
+    /* A template element's contents: the fragment that is its child in the HTML standard's
+     * trees (a null Node for any other node). Its children are the template's contents. */
+    Node templateContent() const noexcept {
+        DomNodeRecord *child = record_ != nullptr && record_->nodeType == DOM_NODE_TYPE_ELEMENT
+                                   ? record_->firstChild
+                                   : nullptr;
+        const bool content = child != nullptr &&
+                             child->nodeType == DOM_NODE_TYPE_DOCUMENT_FRAGMENT &&
+                             (child->nodeFlags & DOM_NODE_FLAG_TEMPLATE_CONTENT) != 0;
+        return Node(content ? child : nullptr);
+    }
     /* The tag or attribute name, or "#document", "#text", "#comment"; "" when there is none. */
     std::string_view name() const noexcept { return detail::view(domNodeGetName(record_)); }
     /* The text, comment or attribute value; "" when there is none (see hasValue). */
@@ -84,6 +107,12 @@ class Node {
         const char *value = domElementGetAttribute(record_, name.get());
         return value != nullptr ? std::optional<std::string_view>(value) : std::nullopt;
     }
+    /* The attribute's value as characters: with its character references decoded by the rules
+     * given (HTML attribute values' by default), or as stored in a tree of the HTML standard's
+     * parser, whose values hold characters already; nullopt when there is no such attribute.
+     * Throws std::bad_alloc when memory runs short. */
+    std::optional<std::string> attributeText(CString name) const;
+    std::optional<std::string> attributeText(CString name, ReferenceRules rules) const;
 
     /* The first node named so (without regard to ASCII case), this node included, in document
      * order below it; a null Node when there is none. */
@@ -95,11 +124,20 @@ class Node {
 
     /* The text of the text nodes below this one (itself included) in document order, comments
      * and attributes left out, with character references decoded: by HTML's rules, or by the
-     * rules given (ReferenceRules::xml for an XML tree). rawText() keeps them as stored. "" for
-     * a null Node; any depth works. Throws std::bad_alloc when memory runs short. */
+     * rules given (ReferenceRules::xml for an XML tree). rawText() keeps them as stored, and so
+     * do all three on a tree of the HTML standard's parser, whose texts hold characters (see
+     * standardTree()). "" for a null Node; any depth works. Throws std::bad_alloc when memory
+     * runs short. */
     std::string text() const;
     std::string text(ReferenceRules rules) const;
     std::string rawText() const;
+    /* The text a reader sees on the page below this node (torvTextVisible in torv/text.h says
+     * the rules): no script, style, template or head, blanks collapsed as a browser lays out
+     * text, a line of its own for each block (p, li, div, headings, table rows...) and a tab
+     * between table cells; texts decoded as text() decodes them. Throws std::bad_alloc when
+     * memory runs short. */
+    std::string visibleText() const;
+    std::string visibleText(ReferenceRules rules) const;
 
     /* The elements below this node (not the node itself) that a CSS selector matches, in
      * document order, and the first of them; see Selector. */
@@ -169,8 +207,9 @@ class Node {
         domElementUnsetAttribute(record_, name.get());
     }
 
-    /* ---- Changing the tree (defined after OwnedNode). Elements and the document hold
-     * children: elements, texts and comments. An insert takes the node from the OwnedNode, which
+    /* ---- Changing the tree (defined after OwnedNode). Elements, the document and fragments
+     * (a template's contents) hold children: elements, texts and comments, and a document its
+     * DOCTYPE too; a fragment goes nowhere. An insert takes the node from the OwnedNode, which
      * is empty afterwards, and returns it as a Node. An insert that cannot be made (into a null
      * Node, a text, comment or attribute; of a document or attribute node; into the node's own
      * subtree; beside a reference that is not a child of this node) changes nothing, returns a
@@ -186,6 +225,10 @@ class Node {
      * attribute (removeAttribute removes those), a null Node. Node handles into the subtree stay
      * valid as long as it lives, also after its parser is gone. */
     OwnedNode remove() const noexcept;
+    /* A deep copy of this node: its marks, attributes and whole subtree (not its following
+     * siblings), free and owned by the handle, living on after this node's tree and parser are
+     * gone. Empty for a null Node. Throws std::bad_alloc when memory is short. */
+    OwnedNode clone() const;
 
     /* Renames an element (other nodes keep their names); its autoclose and escaped marks stay as
      * they are. */

@@ -24,7 +24,8 @@ class SelectorError : public std::invalid_argument {
 
 /* A compiled CSS selector list (what it supports: torv/select.h); cheap to move, and usable
  * from several threads at once. Mode::xml decodes values by XML rules and compares them exactly
- * unless flagged i; the other modes use HTML's rules. */
+ * unless flagged i; the other modes use HTML's rules. On a tree of the HTML standard's parser
+ * values compare as stored and SVG and MathML names as written, as in a browser. */
 class Selector {
   public:
     /* Throws SelectorError (a std::invalid_argument) for an invalid selector, a NUL byte

@@ -1,7 +1,7 @@
 /*
  * torv for C++, part of <torv/torv.hpp>: include that header, not this one.
  *
- * Text and character references: decoding, escaping, Node::text.
+ * Text and character references: decoding, escaping, Node::text and Node::visibleText.
  */
 #ifndef TORV_CPP_TEXT_HPP
 #define TORV_CPP_TEXT_HPP
@@ -80,6 +80,31 @@ inline std::string Node::text(ReferenceRules rules) const {
 }
 inline std::string Node::rawText() const {
     return detail::textContent(record_, TORV_TEXT_RAW);
+}
+inline std::optional<std::string> Node::attributeText(CString name) const {
+    return attributeText(name, ReferenceRules::htmlAttribute);
+}
+inline std::optional<std::string> Node::attributeText(CString name, ReferenceRules rules) const {
+    const char *value = domElementGetAttribute(record_, name.get());
+    if (value == nullptr) {
+        return std::nullopt;
+    }
+    // The value found is the attribute node's own string, which tells its node apart.
+    for (const DomNodeRecord *node = record_->attributes; node != nullptr;
+         node = node->nextSibling) {
+        if (node->nodeValue == value && (node->nodeFlags & DOM_NODE_FLAG_STANDARD_TREE) != 0) {
+            return std::string(value);
+        }
+    }
+    return decodeReferences(value, rules);
+}
+inline std::string Node::visibleText() const {
+    return visibleText(ReferenceRules::html);
+}
+inline std::string Node::visibleText(ReferenceRules rules) const {
+    size_t length = 0;
+    char *text = torvTextVisible(record_, static_cast<int32_t>(rules), &length);
+    return detail::takeText(text, length);
 }
 
 } // namespace torv
