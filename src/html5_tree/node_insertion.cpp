@@ -238,8 +238,25 @@ void TreeBuilder::flushText() {
         DomNodeRecord *into = textMergeInto_;
         const size_t oldSize = strlen(into->nodeValue);
         const size_t size = oldSize + pending.size();
-        // A new text node with both parts takes the old node's place; the old one is kept with
-        // the discarded nodes, so that its strings are released with the document.
+        textMergeInto_ = nullptr;
+        if (dom::isInBlock(into, into->nodeValue)) {
+            // The node keeps its record and takes a new string with both parts; the old one
+            // stays unused in the slab, released with it.
+            char *merged = carveString(size + 1);
+            if (merged == nullptr) {
+                text_.clear();
+                return;
+            }
+            memcpy(merged, into->nodeValue, oldSize);
+            memcpy(merged + oldSize, pending.data(), pending.size());
+            merged[size] = '\0';
+            into->nodeValue = merged;
+            text_.clear();
+            return;
+        }
+        // A long string has a block of its own, which belongs to its node: a new text node with
+        // both parts takes the old node's place, and the old one is kept with the discarded
+        // nodes, so that its block is released with the document.
         if (!text_.reserve(size)) {
             markFailed();
             text_.clear();
@@ -247,16 +264,15 @@ void TreeBuilder::flushText() {
         }
         memmove(text_.data() + oldSize, text_.data(), pending.size());
         memcpy(text_.data(), into->nodeValue, oldSize);
-        DomNodeRecord *merged =
+        DomNodeRecord *replacement =
             dom::buildValueNode(arena_, DOM_NODE_TYPE_TEXT, std::string_view(text_.data(), size));
         text_.clear();
-        textMergeInto_ = nullptr;
-        if (merged == nullptr) {
+        if (replacement == nullptr) {
             markFailed();
             return;
         }
-        merged->nodeFlags = DOM_NODE_FLAG_STANDARD_TREE;
-        linkBefore(into->parentNode, into, merged);
+        replacement->nodeFlags = DOM_NODE_FLAG_STANDARD_TREE;
+        linkBefore(into->parentNode, into, replacement);
         detach(into);
         discard(into);
         return;
@@ -269,6 +285,19 @@ void TreeBuilder::flushText() {
     }
     node->nodeFlags = DOM_NODE_FLAG_STANDARD_TREE;
     linkBefore(textLocation_.parent, textLocation_.before, node);
+}
+
+char *TreeBuilder::carveString(size_t bytes) {
+    char *string = nullptr;
+    if (bytes > dom::kLongestSlabString) {
+        string = dom::carveLongString(arena_, bytes);
+    } else if (dom::arenaHasStringRoom(arena_, bytes) || dom::makeArenaRoom(arena_, bytes)) {
+        string = dom::carveStrings(arena_, bytes);
+    }
+    if (string == nullptr) {
+        markFailed();
+    }
+    return string;
 }
 
 void TreeBuilder::insertComment(std::string_view text, const InsertionLocation &location) {

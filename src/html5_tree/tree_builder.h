@@ -203,6 +203,9 @@ class TreeBuilder {
     void insertComment(std::string_view text, const InsertionLocation &location);
     void insertComment(std::string_view text) { insertComment(text, appropriateLocation()); }
     void flushText();
+    // Room for a string of `bytes` (its NUL included) kept with the document; null when memory
+    // is short.
+    char *carveString(size_t bytes);
     void unlink(DomNodeRecord *node);
     void appendChild(DomNodeRecord *parent, DomNodeRecord *node);
     void discard(DomNodeRecord *node);
