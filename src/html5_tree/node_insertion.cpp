@@ -242,7 +242,7 @@ void TreeBuilder::flushText() {
         if (dom::isInBlock(into, into->nodeValue)) {
             // The node keeps its record and takes a new string with both parts; the old one
             // stays unused in the slab, released with it.
-            char *merged = carveString(size + 1);
+            char *merged = carveStringFor(into, size + 1);
             if (merged == nullptr) {
                 text_.clear();
                 return;
@@ -287,12 +287,16 @@ void TreeBuilder::flushText() {
     linkBefore(textLocation_.parent, textLocation_.before, node);
 }
 
-char *TreeBuilder::carveString(size_t bytes) {
+char *TreeBuilder::carveStringFor(const DomNodeRecord *node, size_t bytes) {
+    // A carved record's strings lie in its own slab or in blocks of their own, which is what a
+    // release node by node frees it by: a string in another slab must not be given to it.
     char *string = nullptr;
-    if (bytes > dom::kLongestSlabString) {
-        string = dom::carveLongString(arena_, bytes);
-    } else if (dom::arenaHasStringRoom(arena_, bytes) || dom::makeArenaRoom(arena_, bytes)) {
+    if (bytes <= dom::kLongestSlabString && arena_->slab != nullptr &&
+        dom::slabOf(node) == reinterpret_cast<dom::SlabHead *>(arena_->slab) &&
+        dom::arenaHasStringRoom(arena_, bytes)) {
         string = dom::carveStrings(arena_, bytes);
+    } else {
+        string = dom::carveLongString(arena_, bytes);
     }
     if (string == nullptr) {
         markFailed();

@@ -81,7 +81,11 @@ constexpr size_t kAdoptionAgencyReach = 256;
 struct FormattingEntry {
     DomNodeRecord *node; // null: a marker
     TagId id;
+    uint32_t signature; // formattingSignature(node): entries that differ in it are not identical
 };
+
+// A hash of an element's name and attributes that does not depend on their order.
+uint32_t formattingSignature(const DomNodeRecord *element);
 
 enum class QuirksMode : uint8_t { kNoQuirks, kQuirks, kLimitedQuirks };
 
@@ -203,9 +207,9 @@ class TreeBuilder {
     void insertComment(std::string_view text, const InsertionLocation &location);
     void insertComment(std::string_view text) { insertComment(text, appropriateLocation()); }
     void flushText();
-    // Room for a string of `bytes` (its NUL included) kept with the document; null when memory
-    // is short.
-    char *carveString(size_t bytes);
+    // Room for a new string of node's, `bytes` long with its NUL, kept with the document: in
+    // node's slab when it has room, else in a block of its own. Null when memory is short.
+    char *carveStringFor(const DomNodeRecord *node, size_t bytes);
     void unlink(DomNodeRecord *node);
     void appendChild(DomNodeRecord *parent, DomNodeRecord *node);
     void discard(DomNodeRecord *node);
