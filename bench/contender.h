@@ -57,4 +57,9 @@ void addRapidxmlContenders(Contenders &contenders);
 void addTinyxml2Contenders(Contenders &contenders);
 void addGumboContenders(Contenders &contenders);
 
+// torv's standard HTML tree, in one call and in 64 KiB pieces, under these library names.
+inline constexpr const char *kTorvStandard = "torv";
+inline constexpr const char *kTorvStandardInPieces = "torv, 64 KiB pieces";
+void addTorvHtml5Contenders(Contenders &contenders);
+
 } // namespace torvbench

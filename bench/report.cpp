@@ -21,50 +21,7 @@ const char *rowLabel(Row row, InputKind kind) {
     return "?";
 }
 
-std::string number(double value) {
-    char text[32];
-    std::snprintf(text, sizeof text, value >= 100 ? "%.0f" : value >= 10 ? "%.1f" : "%.2f", value);
-    return text;
-}
-
-std::string ratioText(double ratio) {
-    return number(ratio) + "x";
-}
-
-std::string megabytes(size_t bytes) {
-    double value = static_cast<double>(bytes) / 1e6;
-    if (value >= 0.01) {
-        return number(value);
-    }
-    char text[32];
-    std::snprintf(text, sizeof text, "%.4f", value); // small files keep a visible size
-    return text;
-}
-
-// How a target compares the ratio torv/peer with the number it names.
-enum class Bound {
-    AtLeast, // torv at least this many times as fast
-    Below,   // torv's heap below this many times the peer's
-    AtMost,  // torv's heap at most this many times the peer's
-};
-
-// Which inputs a target is judged on.
-enum class Scope {
-    Files,     // the input files
-    Documents, // the input files and the generated documents
-};
-
-struct Target {
-    const char *task;
-    Row row;
-    InputKind kind;
-    const char *peer;
-    Bound bound;
-    double needed;
-    Scope scope;
-    bool aim; // a goal beyond the targets: reported, never "missed"
-};
-
+// torv_bench's targets.
 constexpr Target kTargets[] = {
     {"events, XML", Row::Events, InputKind::Xml, "libxml2", Bound::AtLeast, 4, Scope::Files, false},
     {"events, XML", Row::Events, InputKind::Xml, "expat", Bound::AtLeast, 6, Scope::Files, false},
@@ -116,6 +73,26 @@ bool reaches(Bound bound, double ratio, double needed) {
 
 } // namespace
 
+std::string numberText(double value) {
+    char text[32];
+    std::snprintf(text, sizeof text, value >= 100 ? "%.0f" : value >= 10 ? "%.1f" : "%.2f", value);
+    return text;
+}
+
+std::string ratioText(double ratio) {
+    return numberText(ratio) + "x";
+}
+
+std::string megabytesText(size_t bytes) {
+    double value = static_cast<double>(bytes) / 1e6;
+    if (value >= 0.01) {
+        return numberText(value);
+    }
+    char text[32];
+    std::snprintf(text, sizeof text, "%.4f", value); // small files keep a visible size
+    return text;
+}
+
 Row rowOf(Task task) {
     switch (task) {
         case Task::Events:
@@ -148,8 +125,8 @@ void Results::printTable(FILE *out, const std::vector<Input> &inputs,
         for (Row row : {Row::Events, Row::Tree, Row::Write, Row::Heap}) {
             const Cell *torv = find({input.name, row, "torv"});
             bool any = false;
-            std::string line = "| " + input.name + " | " + megabytes(input.bytes.size()) + " | " +
-                               rowLabel(row, input.kind) + " |";
+            std::string line = "| " + input.name + " | " + megabytesText(input.bytes.size()) +
+                               " | " + rowLabel(row, input.kind) + " |";
             for (const std::string &library : libraries) {
                 const Cell *cell = find({input.name, row, library});
                 std::string text = "–";
@@ -157,7 +134,7 @@ void Results::printTable(FILE *out, const std::vector<Input> &inputs,
                     text = "rejected";
                 } else if (cell != nullptr) {
                     any = true;
-                    text = number(cell->value);
+                    text = numberText(cell->value);
                     if (library != "torv" && torv != nullptr && !torv->rejected &&
                         cell->value > 0) {
                         text += " (" + ratioText(torv->value / cell->value) + ")";
@@ -173,9 +150,14 @@ void Results::printTable(FILE *out, const std::vector<Input> &inputs,
 }
 
 void Results::printTargets(FILE *out, const std::vector<Input> &inputs) const {
+    printTargets(out, inputs, kTargets);
+}
+
+void Results::printTargets(FILE *out, const std::vector<Input> &inputs,
+                           std::span<const Target> targets) const {
     std::fprintf(out, "| target | peer | torv/peer needed | judged on | worst torv/peer | "
                       "verdict |\n|---|---|--:|---|---|---|\n");
-    for (const Target &target : kTargets) {
+    for (const Target &target : targets) {
         // The worst ratio is the lowest speed-up, or the largest heap.
         const bool lowestIsWorst = target.bound == Bound::AtLeast;
         double worst = lowestIsWorst ? std::numeric_limits<double>::infinity() : 0;
@@ -196,7 +178,7 @@ void Results::printTargets(FILE *out, const std::vector<Input> &inputs) const {
                 worstInput = input.name;
             }
         }
-        const std::string needed = boundText(target.bound) + number(target.needed);
+        const std::string needed = boundText(target.bound) + numberText(target.needed);
         const char *scope = target.scope == Scope::Files ? "files" : "files and generated";
         if (worstInput.empty()) {
             std::fprintf(out, "| %s | %s | %s | %s | nothing measured | – |\n", target.task,

@@ -7,6 +7,7 @@
 #include <benchmark/benchmark.h>
 #include <cstdio>
 #include <map>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,31 @@ struct CellKey {
     Row row;
     std::string library;
     auto operator<=>(const CellKey &) const = default;
+};
+
+// How a target compares the ratio torv/peer with the number it names.
+enum class Bound {
+    AtLeast, // torv at least this many times as fast
+    Below,   // torv's heap below this many times the peer's
+    AtMost,  // torv's heap at most this many times the peer's, or the peer's time over torv's
+};
+
+// Which inputs a target is judged on.
+enum class Scope {
+    Files,     // the input files
+    Documents, // the input files and the generated documents
+};
+
+// A target of a comparison table, judged on the worst ratio torv/peer of a row.
+struct Target {
+    const char *task;
+    Row row;
+    InputKind kind;
+    const char *peer;
+    Bound bound;
+    double needed;
+    Scope scope;
+    bool aim; // a goal beyond the targets: reported, never "missed"
 };
 
 struct Cell {
@@ -38,8 +64,10 @@ class Results {
     void printTable(FILE *out, const std::vector<Input> &inputs,
                     const std::vector<std::string> &libraries) const;
     // Each target against the worst ratio over the inputs it is judged on: the files, or the files
-    // and the generated documents.
+    // and the generated documents. Without targets: torv_bench's.
     void printTargets(FILE *out, const std::vector<Input> &inputs) const;
+    void printTargets(FILE *out, const std::vector<Input> &inputs,
+                      std::span<const Target> targets) const;
 
   private:
     std::map<CellKey, Cell> cells_;
@@ -59,5 +87,12 @@ class CollectingReporter : public benchmark::ConsoleReporter {
 };
 
 Row rowOf(Task task);
+
+// A table's number: no decimals from 100, one from 10, two below.
+std::string numberText(double value);
+// A ratio: the number and "x".
+std::string ratioText(double ratio);
+// Bytes as MB (10^6 bytes), a small file with four decimals so that its size stays visible.
+std::string megabytesText(size_t bytes);
 
 } // namespace torvbench

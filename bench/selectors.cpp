@@ -7,7 +7,12 @@
 //
 //   torv_bench_select [benchmark flags] [files...]
 //
-// Progress goes to stderr, the table to stdout. Times are CPU time, the fastest of the
+// A second table shows how a selection's time grows with the selector: chains of 50 to 400
+// compounds whose leftmost compound matches nothing, so that every walk runs to its end, over
+// 10,000 siblings ("~") or 10,000 nested elements (a blank). Each doubling of the chain should
+// about double the time, not square it.
+//
+// Progress goes to stderr, the tables to stdout. Times are CPU time, the fastest of the
 // repetitions, which run interleaved at random.
 #include "benchmark_start.h"
 #include "heap.h"
@@ -72,10 +77,10 @@ void parse(benchmark::State &state, const Input *input, bool destroyToo) {
 }
 
 // The selection alone: releasing its list is not timed.
-void selectAll(benchmark::State &state, const ParsedInput *parsed,
+void selectAll(benchmark::State &state, DomNodeRecord *document,
                const DomSelectorRecord *selector) {
     for (auto _ : state) {
-        DomNodeListRecord *matches = domNodeSelectAll(parsed->document, selector);
+        DomNodeListRecord *matches = domNodeSelectAll(document, selector);
         benchmark::DoNotOptimize(matches);
         state.PauseTiming();
         domNodeListDestroy(matches);
@@ -98,6 +103,51 @@ class FastestReporter : public benchmark::ConsoleReporter {
     }
     std::map<std::string, double> milliseconds;
 };
+
+// The chains: each over a generated tree of kChainElements elements that only its last
+// compound, b, matches at the end.
+struct Chain {
+    const char *label;
+    const char *combinator; // between the compounds
+    const char *shown;      // the combinator as the table names it
+    Input input;
+    TorvParserRecord *parser = nullptr;
+    DomNodeRecord *document = nullptr;
+};
+
+constexpr int kChainElements = 10000;
+constexpr int kChainLengths[] = {50, 100, 200, 400};
+
+std::string repeat(const std::string &piece, int times) {
+    std::string text;
+    for (int i = 0; i < times; ++i) {
+        text += piece;
+    }
+    return text;
+}
+
+// "x ~ a ~ ... ~ a ~ b": x matches nothing.
+std::string chainSelector(const Chain &chain, int compounds) {
+    std::string text = "x";
+    text += repeat(std::string(chain.combinator) + "a", compounds - 2);
+    text += chain.combinator;
+    text += "b";
+    return text;
+}
+
+std::vector<Chain> makeChains() {
+    std::vector<Chain> chains;
+    const std::string siblings = "<r>" + repeat("<a/>", kChainElements - 1) + "<b/></r>";
+    const std::string nested =
+        repeat("<a>", kChainElements - 1) + "<b/>" + repeat("</a>", kChainElements - 1);
+    chains.push_back({"siblings", " ~ ", "~", {"siblings", InputKind::Xml, false, siblings}});
+    chains.push_back({"nested", " ", "blank", {"nested", InputKind::Xml, false, nested}});
+    return chains;
+}
+
+std::string chainName(const Chain &chain, int compounds) {
+    return "chain/" + std::string(chain.label) + "/" + std::to_string(compounds);
+}
 
 std::string parseName(const Input &input) {
     return "parse/" + input.name;
@@ -150,7 +200,26 @@ int main(int argc, char **argv) {
             ->ComputeStatistics("min", smallestOf);
         for (size_t i = 0; i < selectors.size(); ++i) {
             benchmark::RegisterBenchmark(selectName(entry.input, kSelectors[i]).c_str(), selectAll,
-                                         &entry, selectors[i])
+                                         entry.document, selectors[i])
+                ->Unit(benchmark::kMillisecond)
+                ->ComputeStatistics("min", smallestOf);
+        }
+    }
+    std::vector<Chain> chains = makeChains();
+    std::vector<DomSelectorRecord *> chainSelectors;
+    for (Chain &chain : chains) {
+        chain.parser = torvBuildTree(TORV_EXTENSION_XML, chain.input.bytes.data(),
+                                     static_cast<uint32_t>(chain.input.bytes.size()));
+        if (chain.parser == nullptr) {
+            std::fprintf(stderr, "out of memory\n");
+            return 1;
+        }
+        chain.document = documentOf(chain.parser);
+        for (const int compounds : kChainLengths) {
+            chainSelectors.push_back(
+                domSelectorNew(chainSelector(chain, compounds).c_str(), DOM_SELECTOR_XML, nullptr));
+            benchmark::RegisterBenchmark(chainName(chain, compounds).c_str(), selectAll,
+                                         chain.document, chainSelectors.back())
                 ->Unit(benchmark::kMillisecond)
                 ->ComputeStatistics("min", smallestOf);
         }
@@ -193,14 +262,46 @@ int main(int argc, char **argv) {
             domNodeListDestroy(matches);
         }
     }
+    if (missed > 0) {
+        std::printf("\n%d target row%s missed.\n", missed, missed == 1 ? "" : "s");
+    }
+
+    std::printf("\nLong chains whose leftmost compound, x, matches nothing (`x ~ a ~ ... ~ b`, "
+                "`x a ... b`), selected below a generated document of %d elements: siblings "
+                "under one root, or each nested in the one before. CPU time, the fastest of the "
+                "repetitions; linear growth doubles it with the chain.\n\n"
+                "| tree | combinator | compounds | select ms | time / the chain half as long |\n"
+                "|---|---|---:|---:|---:|\n",
+                kChainElements);
+    for (const Chain &chain : chains) {
+        double shorter = 0;
+        for (const int compounds : kChainLengths) {
+            const double selectTime = timeOf(chainName(chain, compounds));
+            if (selectTime == 0) {
+                continue; // filtered out
+            }
+            std::string growth;
+            if (shorter > 0) {
+                char ratio[32];
+                std::snprintf(ratio, sizeof ratio, "%.2f", selectTime / shorter);
+                growth = ratio;
+            }
+            std::printf("| %s | %s | %d | %.3f | %s |\n", chain.label, chain.shown, compounds,
+                        selectTime, growth.c_str());
+            shorter = selectTime;
+        }
+    }
     for (DomSelectorRecord *selector : selectors) {
         domSelectorDestroy(selector);
     }
+    for (DomSelectorRecord *selector : chainSelectors) {
+        domSelectorDestroy(selector);
+    }
+    for (Chain &chain : chains) {
+        torvDestroyTree(chain.parser);
+    }
     for (ParsedInput &entry : parsed) {
         torvDestroyTree(entry.parser);
-    }
-    if (missed > 0) {
-        std::printf("\n%d target row%s missed.\n", missed, missed == 1 ? "" : "s");
     }
     return 0;
 }

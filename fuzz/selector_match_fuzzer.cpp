@@ -4,8 +4,13 @@
 // each element on its own must agree with the brute-force matcher of the tests, which follows
 // the definitions word for word.
 //
+// The brute-force matcher's time is exponential in a chain's length and polynomial in the tree,
+// so it works within a budget of steps for the whole input; an input that would take more is
+// left unchecked from there on, and only the library's own time can make a run time out.
+//
 // Input: one byte choosing the tree (odd: the markup that follows, up to a NUL byte; even: a
-// generated one, its shape from the next bits), then the choices of the generators.
+// generated one, its shape from the next six bits) and, by its top bit, a long chain of "~" and
+// "+" for the selector; then the choices of the generators.
 #include "brute_force.h"
 #include "fuzz_support.h"
 #include "generator.h"
@@ -24,6 +29,9 @@ using selector_test::markupOf;
 using torv_fuzz::ByteReader;
 
 constexpr size_t kLongestMarkup = 512;
+// About a second of the brute-force matcher in the fuzz build, far below the 10 s after which
+// the fuzz runs count an input as timed out.
+constexpr uint64_t kOracleSteps = 20000000;
 
 [[noreturn]] void differs(const char *what, const std::string &text, DomNodeRecord *document,
                           DomNodeRecord *node) {
@@ -39,13 +47,17 @@ std::vector<DomNodeRecord *> listed(DomNodeListRecord *list) {
     return nodes;
 }
 
+// Selecting below start agrees with the brute-force matcher, unless the budget ran out.
 void checkBelow(DomNodeRecord *document, DomNodeRecord *start, const DomSelectorRecord *selector,
-                const brute::SelectorList &model, const std::string &text) {
+                const brute::SelectorList &model, const std::string &text, brute::Budget &budget) {
     std::vector<DomNodeRecord *> expected;
     for (DomNodeRecord *element : elementsBelow(start)) {
-        if (brute::matches(model, element, start)) {
+        if (brute::matches(model, element, start, budget)) {
             expected.push_back(element);
         }
+    }
+    if (budget.exhausted()) {
+        return;
     }
     if (listed(domNodeSelectAll(start, selector)) != expected) {
         differs("selecting below differs", text, document, start);
@@ -72,7 +84,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     } else {
         // Deep and wide trees make walks longer than the matcher tries before it remembers.
         using Shape = selector_test::Generator<ByteReader>::Shape;
-        const Shape shape = static_cast<Shape>((choice >> 1) % 3);
+        const Shape shape = static_cast<Shape>(((choice & 0x7F) >> 1) % 3);
         shaped = shape != Shape::any;
         generated = shaped ? generator.tree(33 + generator.below(24), shape)
                            : generator.tree(1 + generator.below(30));
@@ -80,8 +92,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     }
     const std::vector<DomNodeRecord *> elements = elementsBelow(document);
     // On the larger trees, less nesting and no :has() (made as if inside one) keep the
-    // brute-force matcher quick.
-    const brute::SelectorList model = generator.list(shaped ? 1 : 2, false, shaped);
+    // brute-force matcher quick more often.
+    const bool longChain = (choice & 0x80) != 0;
+    const brute::SelectorList model = longChain ? generator.siblingChain(5 + generator.below(12))
+                                                : generator.list(shaped ? 1 : 2, false, shaped);
     const std::string text = brute::textOf(model);
     DomSelectorErrorRecord error;
     DomSelectorRecord *selector = domSelectorNew(text.c_str(), DOM_SELECTOR_HTML, &error);
@@ -89,16 +103,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         std::fprintf(stderr, "%s: %s\n", text.c_str(), error.message);
         std::abort();
     }
+    brute::Budget budget(kOracleSteps);
     for (DomNodeRecord *element : elements) {
-        if ((domSelectorMatches(selector, element) == 1) !=
-            brute::matches(model, element, nullptr)) {
+        const bool expected = brute::matches(model, element, nullptr, budget);
+        if (budget.exhausted()) {
+            break;
+        }
+        if ((domSelectorMatches(selector, element) == 1) != expected) {
             differs("matching one element differs", text, document, element);
         }
     }
-    checkBelow(document, document, selector, model, text);
-    if (!elements.empty()) {
+    if (!budget.exhausted()) {
+        checkBelow(document, document, selector, model, text, budget);
+    }
+    if (!budget.exhausted() && !elements.empty()) {
         checkBelow(document, elements[generator.below(static_cast<int>(elements.size()))], selector,
-                   model, text);
+                   model, text, budget);
     }
     domSelectorDestroy(selector);
     if (parsed) {

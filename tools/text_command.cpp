@@ -26,9 +26,10 @@ int runText(const Request &request, InputSource &input, std::FILE *out) {
     ParsedDocument parsed = parseDocument(request, input);
     const std::string text = textOf(request, parsed.document);
     std::fwrite(text.data(), 1, text.size(), out);
-    // Ending with a line break keeps the output a text file; the input's own final line break,
-    // after the last tag, need not be part of the document's text.
-    if (!text.empty() && text.back() != '\n') {
+    // Ending with a line break keeps the output a text file, an empty text's too, as the help
+    // says; the input's own final line break, after the last tag, need not be part of the
+    // document's text.
+    if (text.empty() || text.back() != '\n') {
         std::fputc('\n', out);
     }
     return 0;

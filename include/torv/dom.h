@@ -15,12 +15,15 @@
  * given to the setters; a record the caller lays out itself may only be read,
  * searched and written out. Every such node can be destroyed or moved to
  * another tree on its own, and outlives the tree and the parser it came from.
- * Link and unlink nodes only through domNodeAppendChild, domNodeAppendSibling
- * and domNodeRemoveChild, never by writing the link fields (parentNode,
- * firstChild, lastChild, previousSibling, nextSibling, attributes): a builder
- * releases a document that no tree function changed as a whole, without
- * visiting its nodes, so a node linked in or out by hand would be freed with
- * it, or leak.
+ * Link and unlink nodes through domNodeAppendChild, domNodeAppendSibling,
+ * domNodeInsertBefore and domNodeRemoveChild. Writing the link fields
+ * (parentNode, firstChild, lastChild, previousSibling, nextSibling,
+ * attributes) yourself works too, as long as they form a tree and a node taken
+ * out is left free (no parent, no siblings), but it costs speed: a builder
+ * releases its document as a whole, without freeing its nodes one by one,
+ * once one pass over the tree has found it holding exactly the nodes the
+ * builder made, and a node linked in or taken out by hand makes it release the
+ * document node by node instead.
  */
 #ifndef TORV_DOM_H
 #define TORV_DOM_H
@@ -132,6 +135,11 @@ TORV_API void domNodeAppendChild(DomNodeRecord *parent, DomNodeRecord *child);
 /* newSibling goes to the end of node's list: its parent's children, or its
  * parentless chain. */
 TORV_API void domNodeAppendSibling(DomNodeRecord *node, DomNodeRecord *newSibling);
+/* newChild goes into parent's children just before reference; a null reference
+ * makes it the last child. Nothing when reference is not among parent's
+ * children. */
+TORV_API void domNodeInsertBefore(DomNodeRecord *parent, DomNodeRecord *newChild,
+                                  DomNodeRecord *reference);
 /* Unlinks node from parent's children (nothing if not among them), or with a
  * null parent from its parentless chain (or from its parent, if it has one).
  * The node keeps its subtree and is the caller's to link again or destroy. */

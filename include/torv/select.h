@@ -29,7 +29,11 @@
  * lang, rel, method, ...) do so too. With DOM_SELECTOR_XML values decode by
  * XML rules and every value compares exactly unless the i flag is given;
  * :lang() reads an element's xml:lang there before its lang (in HTML only
- * lang gives a language).
+ * lang gives a language). :lang() matches its ranges by extended filtering
+ * (RFC 4647): subtag by subtag in any case, skipping other subtags of the
+ * language but no singleton, "*" first for any language and later for none,
+ * so "de-DE" takes "de-Latn-DE" and "*-CH" (quoted) takes "fr-CH"; the range
+ * "" takes only an element whose language is given as "".
  *
  * Elements are the nodes of type DOM_NODE_TYPE_ELEMENT (those the allow-list
  * marked escaped included); texts, comments, attributes, DOCTYPEs and
@@ -53,9 +57,10 @@
  * DOM_SELECTOR_MAX_NESTING deep (deeper is an error); :has() cannot hold
  * :has(). Matching never recurses per tree level or per combinator, and no
  * walk over the tree repeats per candidate: a call remembers what it learnt
- * about each element, so its time grows linearly with the tree (and the
- * selector) for every selector, and its memory grows with the tree only for
- * combinators and pseudo-classes that look at other elements. Memory running
+ * about each element, so its time grows at most as the number of elements
+ * times the number of compounds, for every selector and every mix of
+ * combinators, and its memory grows with the tree only for combinators and
+ * pseudo-classes that look at other elements. Memory running
  * out never crashes: the call then gives its "nothing" answer, as said below.
  */
 #ifndef TORV_SELECT_H

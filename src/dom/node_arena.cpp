@@ -2,6 +2,7 @@
 // and the release of a document as a whole or node by node.
 #include "node_arena.h"
 
+#include "document_census.h"
 #include "node_storage.h"
 
 #include <atomic>
@@ -70,6 +71,7 @@ void letGoOfSlab(NodeArena *arena) {
     if (arena->slab != nullptr) {
         releaseSlabRecords(reinterpret_cast<SlabHead *>(arena->slab),
                            kUnclaimed - kDocumentHold - arena->carved);
+        arena->carvedBefore += arena->carved;
     }
     forgetSlab(arena);
 }
@@ -84,6 +86,7 @@ bool startSlab(NodeArena *arena) {
     auto *head = reinterpret_cast<SlabHead *>(slab);
     head->size = static_cast<uint32_t>(size);
     head->older = arena->slabs;
+    head->owner = arena;
     arena->slabs = head;
     memcpy(slab + size - sizeof kFixedNames, kFixedNames, sizeof kFixedNames);
     arena->nextSlabSize =
@@ -117,6 +120,7 @@ void releaseWhole(NodeArena *arena, bool keepNewestSlab) {
         slab = older;
     }
     arena->slabs = kept;
+    arena->carvedBefore = 0;
     if (kept != nullptr) {
         kept->older = nullptr;
         carveFromStart(arena, reinterpret_cast<char *>(kept));
@@ -125,18 +129,21 @@ void releaseWhole(NodeArena *arena, bool keepNewestSlab) {
     }
 }
 
-// Some node may have left the document: the tree goes node by node, and each slab once the last
-// of its records has gone. Long strings belong to their nodes.
+// Some node may have left the document, or joined it: the tree goes node by node, and each slab
+// once the last of its records has gone. Long strings belong to their nodes. A document that was
+// linked into another tree is cut out of it first, as domNodeDestroy does.
 void releaseNodeByNode(NodeArena *arena, DomNodeRecord *document) {
     letGoOfSlab(arena);
-    destroyDetached(document);
+    domNodeDestroy(document);
     for (SlabHead *slab = arena->slabs; slab != nullptr;) {
         SlabHead *older = slab->older;
+        std::atomic_ref<const NodeArena *>(slab->owner).store(nullptr, std::memory_order_relaxed);
         releaseSlabRecords(slab, kDocumentHold);
         slab = older;
     }
     arena->slabs = nullptr;
     arena->longStrings = nullptr;
+    arena->carvedBefore = 0;
 }
 
 } // namespace
@@ -176,7 +183,8 @@ void dropNewestLongString(NodeArena *arena) {
 }
 
 void releaseDocument(NodeArena *arena, DomNodeRecord *document, bool keepSlab) {
-    if (arena->slabs != nullptr && !anySlabEdited(arena->slabs)) {
+    if (arena->slabs != nullptr && !anySlabEdited(arena->slabs) &&
+        treeHoldsExactlyItsRecords(arena, document)) {
         releaseWhole(arena, keepSlab);
     } else {
         releaseNodeByNode(arena, document);

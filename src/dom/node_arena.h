@@ -7,14 +7,20 @@
 // gets a block of its own, which it starts, so that it can be freed like any string.
 //
 // An arena builds one document at a time and keeps every slab and long string of it. While the
-// tree only changes through its builder, the document is released as a whole: its slabs and long
-// strings are freed without a visit to any node. Every change that the tree functions make to a
-// builder's node (a node linked in or out, a string or attribute set, a node destroyed) marks the
-// node's slab as edited, and a document with an edited slab is released node by node instead: a
-// slab is then freed when its last record is released and the arena has let go of it, so every
-// node stays destroyable on its own and may outlive the arena and its document. A slab counts its
-// records, and marks itself, atomically, because nodes of one slab may be moved into trees that
-// other threads destroy.
+// tree holds exactly the records carved for it, the document is released as a whole: its slabs
+// and long strings are freed without a visit to any node. Every change that the tree functions
+// make to a builder's node (a node linked in or out, a string or attribute set, a node destroyed)
+// marks the node's slab as edited; links written by hand mark nothing, so before a release as a
+// whole one walk of the tree counts its records and checks that each was carved for the document
+// (document_census.h). A document with an edited slab, or one that fails the walk, is released
+// node by node instead: a slab is then freed when its last record is released and the arena has
+// let go of it, so every node stays destroyable on its own and may outlive the arena and its
+// document. A slab counts its records, and marks itself, atomically, because nodes of one slab
+// may be moved into trees that other threads destroy.
+//
+// A builder links every record it carves into the document, or destroys it through the tree
+// functions: a record that is in neither has the document released node by node and is never
+// freed.
 #pragma once
 
 #include <atomic>
@@ -33,11 +39,16 @@ constexpr size_t kCarvedRecordStride = (sizeof(DomNodeRecord) + 15) & ~static_ca
 
 constexpr size_t kChunkBytes = 4096;
 
+struct NodeArena;
+
 struct SlabHead {
     uint32_t references;
     uint32_t size;   // bytes in the slab, head included
     uint32_t edited; // 1 once a tree function changed one of its nodes (atomic)
     SlabHead *older; // the document's slab made before this one, or null
+    // The arena whose document the slab belongs to, or null once the arena let go of it while
+    // records of it live on (atomic).
+    const NodeArena *owner;
 };
 
 // The tail of a block that holds one long string, which starts the block.
@@ -62,6 +73,7 @@ struct NodeArena {
     char *spareEnd;              // from spare up to spareEnd
     uint32_t carved;             // records carved from the slab so far
     uint32_t nextSlabSize;       // 0 until the first slab
+    uint64_t carvedBefore;       // records carved for the document from its earlier slabs
     SlabHead *slabs;             // every slab of the document, newest first
     LongStringTail *longStrings; // every long string of the document, newest first
 };
@@ -79,6 +91,15 @@ inline void markSlabEdited(SlabHead *slab) {
 
 inline bool slabEdited(SlabHead *slab) {
     return std::atomic_ref<uint32_t>(slab->edited).load(std::memory_order_relaxed) != 0;
+}
+
+inline const NodeArena *slabOwner(SlabHead *slab) {
+    return std::atomic_ref<const NodeArena *>(slab->owner).load(std::memory_order_relaxed);
+}
+
+// Records carved for the arena's document so far.
+inline uint64_t documentRecords(const NodeArena *arena) {
+    return arena->carvedBefore + arena->carved;
 }
 
 // Whether the bytes at `where` belong to the slab.

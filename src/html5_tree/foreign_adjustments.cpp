@@ -114,8 +114,31 @@ constexpr Adjusted kSvgAttributeNames[] = {
     {"zoomandpan", "zoomAndPan"},
 };
 
+// For each first letter, the lengths of the table's names that start with it, as bits: most
+// names are in no table, and most of those are ruled out by one bit.
+struct LengthsByLetter {
+    uint64_t bits[26];
+};
+
 template <size_t N>
-std::string_view lookUp(const Adjusted (&table)[N], std::string_view name) {
+constexpr LengthsByLetter lengthsOf(const Adjusted (&table)[N]) {
+    LengthsByLetter lengths{};
+    for (const Adjusted &entry : table) {
+        lengths.bits[entry.lower[0] - 'a'] |= uint64_t{1} << entry.lower.size();
+    }
+    return lengths;
+}
+
+constexpr LengthsByLetter kSvgTagLengths = lengthsOf(kSvgTagNames);
+constexpr LengthsByLetter kSvgAttributeLengths = lengthsOf(kSvgAttributeNames);
+
+template <size_t N>
+std::string_view lookUp(const Adjusted (&table)[N], const LengthsByLetter &lengths,
+                        std::string_view name) {
+    if (name.empty() || name.size() >= 64 || name[0] < 'a' || name[0] > 'z' ||
+        ((lengths.bits[name[0] - 'a'] >> name.size()) & 1) == 0) {
+        return name;
+    }
     const Adjusted *found = std::lower_bound(
         std::begin(table), std::end(table), name,
         [](const Adjusted &entry, std::string_view key) { return entry.lower < key; });
@@ -125,11 +148,11 @@ std::string_view lookUp(const Adjusted (&table)[N], std::string_view name) {
 } // namespace
 
 std::string_view adjustSvgTagName(std::string_view name) {
-    return lookUp(kSvgTagNames, name);
+    return lookUp(kSvgTagNames, kSvgTagLengths, name);
 }
 
 std::string_view adjustSvgAttributeName(std::string_view name) {
-    return lookUp(kSvgAttributeNames, name);
+    return lookUp(kSvgAttributeNames, kSvgAttributeLengths, name);
 }
 
 std::string_view adjustMathmlAttributeName(std::string_view name) {

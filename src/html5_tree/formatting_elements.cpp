@@ -62,7 +62,23 @@ bool sameAttributes(const DomNodeRecord *x, const DomNodeRecord *y, size_t count
     return same;
 }
 
+uint32_t hashOf(const char *text, uint32_t hash) {
+    for (; *text != '\0'; ++text) {
+        hash = (hash ^ static_cast<unsigned char>(*text)) * 16777619u;
+    }
+    return hash;
+}
+
 } // namespace
+
+uint32_t formattingSignature(const DomNodeRecord *element) {
+    // The attributes' hashes are summed, so that their order does not matter.
+    uint32_t signature = hashOf(element->nodeName, 2166136261u);
+    for (const DomNodeRecord *a = element->attributes; a != nullptr; a = a->nextSibling) {
+        signature += hashOf(a->nodeValue, hashOf(a->nodeName, 2166136261u ^ a->nodeNamespace));
+    }
+    return signature;
+}
 
 void TreeBuilder::pushFormatting(DomNodeRecord *node, TagId id) {
     // The Noah's Ark clause: at most three identical entries after the last marker.
@@ -70,13 +86,15 @@ void TreeBuilder::pushFormatting(DomNodeRecord *node, TagId id) {
     size_t earliest = 0;
     size_t afterMarker = 0;
     const size_t count = attributeCount(node);
+    const uint32_t signature = formattingSignature(node);
     for (size_t index = formatting_.size(); index-- > 0;) {
         const FormattingEntry &entry = formatting_[index];
         if (entry.node == nullptr) {
             break;
         }
         ++afterMarker;
-        if (entry.id != id || strcmp(entry.node->nodeName, node->nodeName) != 0 ||
+        if (entry.signature != signature || entry.id != id ||
+            strcmp(entry.node->nodeName, node->nodeName) != 0 ||
             attributeCount(entry.node) != count || !sameAttributes(entry.node, node, count)) {
             continue;
         }
@@ -88,13 +106,13 @@ void TreeBuilder::pushFormatting(DomNodeRecord *node, TagId id) {
     } else if (afterMarker >= kMaxFormattingElements) {
         removeFormattingAt(formatting_.size() - afterMarker);
     }
-    if (!formatting_.push(FormattingEntry{node, id})) {
+    if (!formatting_.push(FormattingEntry{node, id, signature})) {
         markFailed();
     }
 }
 
 void TreeBuilder::insertMarker() {
-    if (!formatting_.push(FormattingEntry{nullptr, TagId::kUnknown})) {
+    if (!formatting_.push(FormattingEntry{nullptr, TagId::kUnknown, 0})) {
         markFailed();
     }
 }
@@ -268,7 +286,7 @@ bool TreeBuilder::adoptionAgency(const TagToken &tag) {
         memmove(static_cast<void *>(formatting_.data() + bookmark + 1),
                 formatting_.data() + bookmark,
                 (formatting_.size() - bookmark - 1) * sizeof(FormattingEntry));
-        formatting_[bookmark] = FormattingEntry{element, tag.id};
+        formatting_[bookmark] = FormattingEntry{element, tag.id, formattingSignature(element)};
         open_.removeAt(static_cast<size_t>(stackIndex));
         --furthestIndex;
         if (!open_.insertAt(furthestIndex + 1, OpenElement{element, tag.id, DOM_NAMESPACE_HTML})) {

@@ -393,6 +393,7 @@ bool TreeBuilder::inBodyStartTag(Token &token) {
             return false;
         case TagId::kSelectedcontent:
             sawSelectedContent_ = true;
+            selectState_.select = nullptr; // a select met before may hold it now
             break;
         default:
             break;

@@ -304,6 +304,15 @@ bool TreeBuilder::inColumnGroup(Token &token) {
             return inBody(token);
     }
     if (!current().is(TagId::kColgroup)) {
+        // Characters are ignored one by one: whitespace after them is still inserted.
+        if (token.kind == TokenKind::kCharacters) {
+            size_t ignored = 0;
+            while (ignored < token.text.size() && !isAsciiWhitespace(token.text[ignored])) {
+                ++ignored;
+            }
+            token.text.remove_prefix(ignored);
+            return !token.text.empty();
+        }
         return false;
     }
     popCurrent();

@@ -147,11 +147,12 @@ InsertionLocation TreeBuilder::locationInside(DomNodeRecord *parent) const {
 
 InsertionLocation TreeBuilder::appropriateLocation(const OpenElement *overrideTarget) const {
     const OpenElement *target = overrideTarget != nullptr ? overrideTarget : &current();
-    const bool tableLike = target->is(TagId::kTable) || target->is(TagId::kTbody) ||
-                           target->is(TagId::kTfoot) || target->is(TagId::kThead) ||
-                           target->is(TagId::kTr);
-    if (!fosterParenting_ || !tableLike) {
-        return locationInside(target->node);
+    if (!fosterParenting_ ||
+        !(target->is(TagId::kTable) || target->is(TagId::kTbody) || target->is(TagId::kTfoot) ||
+          target->is(TagId::kThead) || target->is(TagId::kTr))) {
+        // Only a template's entry can hold contents: other elements need no look at the node.
+        return target->is(TagId::kTemplate) ? locationInside(target->node)
+                                            : InsertionLocation{target->node, nullptr};
     }
     const ptrdiff_t lastTemplate = open_.topmost(TagId::kTemplate);
     const ptrdiff_t lastTable = open_.topmost(TagId::kTable);
@@ -210,6 +211,18 @@ void TreeBuilder::insertCharacters(std::string_view text) {
                                                              : location.parent->lastChild;
         textMergeInto_ =
             previous != nullptr && previous->nodeType == DOM_NODE_TYPE_TEXT ? previous : nullptr;
+        if (textMergeInto_ == nullptr) {
+            // Most texts come as one run: its node is made at once, from the run itself. A run
+            // that follows it at the same place finds it as the previous sibling and is merged.
+            DomNodeRecord *node = dom::buildValueNode(arena_, DOM_NODE_TYPE_TEXT, text);
+            if (node == nullptr) {
+                markFailed();
+                return;
+            }
+            node->nodeFlags = DOM_NODE_FLAG_STANDARD_TREE;
+            linkBefore(location.parent, location.before, node);
+            return;
+        }
     }
     if (!text_.append(text.data(), text.size())) {
         markFailed();
@@ -225,8 +238,25 @@ void TreeBuilder::flushText() {
         DomNodeRecord *into = textMergeInto_;
         const size_t oldSize = strlen(into->nodeValue);
         const size_t size = oldSize + pending.size();
-        // A new text node with both parts takes the old node's place; the old one is kept with
-        // the discarded nodes, so that its strings are released with the document.
+        textMergeInto_ = nullptr;
+        if (dom::isInBlock(into, into->nodeValue)) {
+            // The node keeps its record and takes a new string with both parts; the old one
+            // stays unused in the slab, released with it.
+            char *merged = carveStringFor(into, size + 1);
+            if (merged == nullptr) {
+                text_.clear();
+                return;
+            }
+            memcpy(merged, into->nodeValue, oldSize);
+            memcpy(merged + oldSize, pending.data(), pending.size());
+            merged[size] = '\0';
+            into->nodeValue = merged;
+            text_.clear();
+            return;
+        }
+        // A long string has a block of its own, which belongs to its node: a new text node with
+        // both parts takes the old node's place, and the old one is kept with the discarded
+        // nodes, so that its block is released with the document.
         if (!text_.reserve(size)) {
             markFailed();
             text_.clear();
@@ -234,16 +264,15 @@ void TreeBuilder::flushText() {
         }
         memmove(text_.data() + oldSize, text_.data(), pending.size());
         memcpy(text_.data(), into->nodeValue, oldSize);
-        DomNodeRecord *merged =
+        DomNodeRecord *replacement =
             dom::buildValueNode(arena_, DOM_NODE_TYPE_TEXT, std::string_view(text_.data(), size));
         text_.clear();
-        textMergeInto_ = nullptr;
-        if (merged == nullptr) {
+        if (replacement == nullptr) {
             markFailed();
             return;
         }
-        merged->nodeFlags = DOM_NODE_FLAG_STANDARD_TREE;
-        linkBefore(into->parentNode, into, merged);
+        replacement->nodeFlags = DOM_NODE_FLAG_STANDARD_TREE;
+        linkBefore(into->parentNode, into, replacement);
         detach(into);
         discard(into);
         return;
@@ -256,6 +285,23 @@ void TreeBuilder::flushText() {
     }
     node->nodeFlags = DOM_NODE_FLAG_STANDARD_TREE;
     linkBefore(textLocation_.parent, textLocation_.before, node);
+}
+
+char *TreeBuilder::carveStringFor(const DomNodeRecord *node, size_t bytes) {
+    // A carved record's strings lie in its own slab or in blocks of their own, which is what a
+    // release node by node frees it by: a string in another slab must not be given to it.
+    char *string = nullptr;
+    if (bytes <= dom::kLongestSlabString && arena_->slab != nullptr &&
+        dom::slabOf(node) == reinterpret_cast<dom::SlabHead *>(arena_->slab) &&
+        dom::arenaHasStringRoom(arena_, bytes)) {
+        string = dom::carveStrings(arena_, bytes);
+    } else {
+        string = dom::carveLongString(arena_, bytes);
+    }
+    if (string == nullptr) {
+        markFailed();
+    }
+    return string;
 }
 
 void TreeBuilder::insertComment(std::string_view text, const InsertionLocation &location) {

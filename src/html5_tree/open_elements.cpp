@@ -121,16 +121,78 @@ uint32_t OpenElements::keyOf(const OpenElement &element) {
     return static_cast<uint32_t>(kTagIdCount) + hash % kNameBuckets;
 }
 
+namespace {
+
+constexpr uint8_t kSpecialBit = 1u << kScopeCount;
+
+// For each HTML element, the scopes it bounds (bit n for Scope n) and whether it is special.
+struct ScopeBitTable {
+    uint8_t bits[kTagIdCount];
+};
+
+constexpr ScopeBitTable makeScopeBits() {
+    ScopeBitTable table{};
+    for (size_t id = 0; id < kTagIdCount; ++id) {
+        const TagId tag = static_cast<TagId>(id);
+        uint8_t bits = 0;
+        if (inSet(tag, kScopeBoundary)) {
+            bits |= 1u << static_cast<unsigned>(Scope::kDefault);
+            bits |= 1u << static_cast<unsigned>(Scope::kListItem);
+            bits |= 1u << static_cast<unsigned>(Scope::kButton);
+        }
+        if (tag == TagId::kOl || tag == TagId::kUl) {
+            bits |= 1u << static_cast<unsigned>(Scope::kListItem);
+        }
+        if (tag == TagId::kButton) {
+            bits |= 1u << static_cast<unsigned>(Scope::kButton);
+        }
+        if (tag == TagId::kHtml || tag == TagId::kTable || tag == TagId::kTemplate) {
+            bits |= 1u << static_cast<unsigned>(Scope::kTable);
+        }
+        if (tag != TagId::kOptgroup && tag != TagId::kOption) {
+            bits |= 1u << static_cast<unsigned>(Scope::kSelect);
+        }
+        if (inSet(tag, kSpecial)) {
+            bits |= kSpecialBit;
+        }
+        table.bits[id] = bits;
+    }
+    return table;
+}
+
+constexpr ScopeBitTable kScopeBits = makeScopeBits();
+
+uint8_t scopeBitsOf(const OpenElement &element) {
+    if (element.ns == DOM_NAMESPACE_HTML) {
+        return kScopeBits.bits[static_cast<size_t>(element.id)];
+    }
+    uint8_t bits = 0;
+    for (size_t scope = 0; scope < kScopeCount; ++scope) {
+        if (isBoundary(element, static_cast<Scope>(scope))) {
+            bits |= static_cast<uint8_t>(1u << scope);
+        }
+    }
+    return isSpecial(element) ? static_cast<uint8_t>(bits | kSpecialBit) : bits;
+}
+
+} // namespace
+
 void OpenElements::link(size_t index) {
     Entry &entry = items_[index];
     const uint32_t self = static_cast<uint32_t>(index) + 1;
-    const Entry *below = index > 0 ? &items_[index - 1] : nullptr;
-    for (size_t scope = 0; scope < kScopeCount; ++scope) {
-        entry.boundary[scope] = isBoundary(entry.element, static_cast<Scope>(scope))
-                                    ? self
-                                    : (below != nullptr ? below->boundary[scope] : 0);
+    const uint8_t bits = scopeBitsOf(entry.element);
+    if (index > 0) {
+        const Entry &below = items_[index - 1];
+        for (size_t scope = 0; scope < kScopeCount; ++scope) {
+            entry.boundary[scope] = (bits >> scope) & 1u ? self : below.boundary[scope];
+        }
+        entry.special = (bits & kSpecialBit) != 0 ? self : below.special;
+    } else {
+        for (size_t scope = 0; scope < kScopeCount; ++scope) {
+            entry.boundary[scope] = (bits >> scope) & 1u ? self : 0;
+        }
+        entry.special = (bits & kSpecialBit) != 0 ? self : 0;
     }
-    entry.special = isSpecial(entry.element) ? self : (below != nullptr ? below->special : 0);
     entry.key = keyOf(entry.element);
     if (entry.key != kNoKey) {
         entry.belowSameKey = topKey_[entry.key];
@@ -163,14 +225,6 @@ void OpenElements::relinkFrom(size_t index) {
     }
 }
 
-bool OpenElements::push(const OpenElement &element) {
-    if (!items_.push(Entry{element, kNoKey, 0, {}, 0})) {
-        return false;
-    }
-    link(items_.size() - 1);
-    return true;
-}
-
 OpenElement OpenElements::pop() {
     const OpenElement element = items_[items_.size() - 1].element;
     unlink(items_.size() - 1);
@@ -187,11 +241,12 @@ void OpenElements::removeAt(size_t index) {
 }
 
 bool OpenElements::insertAt(size_t index, const OpenElement &element) {
-    if (!items_.reserve(items_.size() + 1)) {
+    if (items_.grow() == nullptr) {
         return false;
     }
+    items_.truncate(items_.size() - 1);
     unwindFrom(index);
-    items_.push(Entry{});
+    items_.grow();
     memmove(static_cast<void *>(items_.data() + index + 1), items_.data() + index,
             (items_.size() - index - 1) * sizeof(Entry));
     items_[index] = Entry{element, kNoKey, 0, {}, 0};

@@ -17,6 +17,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <string_view>
 #include <torv/dom.h>
 
@@ -56,7 +57,15 @@ class OpenElements {
         return items_.empty() ? kNone : items_[items_.size() - 1].element;
     }
 
-    bool push(const OpenElement &element);
+    bool push(OpenElement element) {
+        Entry *entry = items_.grow();
+        if (entry == nullptr) {
+            return false;
+        }
+        entry->element = element;
+        link(items_.size() - 1);
+        return true;
+    }
     // Pops the current node and returns it (the stack must not be empty).
     OpenElement pop();
     void removeAt(size_t index);
@@ -99,6 +108,42 @@ class OpenElements {
         uint32_t special;               // 1-based index of the nearest special at or below
     };
 
+    // The entries: a plain array, grown in place, so that a push writes the new entry's fields
+    // where they stay instead of copying a whole entry from a temporary.
+    class Entries {
+      public:
+        Entries() = default;
+        Entries(const Entries &) = delete;
+        Entries &operator=(const Entries &) = delete;
+        ~Entries() { free(items_); }
+
+        size_t size() const { return size_; }
+        bool empty() const { return size_ == 0; }
+        Entry *data() { return items_; }
+        Entry &operator[](size_t index) { return items_[index]; }
+        const Entry &operator[](size_t index) const { return items_[index]; }
+        void truncate(size_t size) { size_ = size; }
+        void clear() { size_ = 0; }
+        // One more entry at the end, its fields unset; null when memory is short.
+        Entry *grow() {
+            if (size_ == capacity_) {
+                const size_t capacity = capacity_ < 16 ? 16 : capacity_ * 2;
+                void *grown = realloc(items_, capacity * sizeof(Entry));
+                if (grown == nullptr) {
+                    return nullptr;
+                }
+                items_ = static_cast<Entry *>(grown);
+                capacity_ = capacity;
+            }
+            return &items_[size_++];
+        }
+
+      private:
+        Entry *items_ = nullptr;
+        size_t size_ = 0;
+        size_t capacity_ = 0;
+    };
+
     static constexpr uint32_t kNameBuckets = 64;
     static constexpr uint32_t kNoKey = UINT32_MAX;
     static inline const OpenElement kNone{nullptr, TagId::kUnknown, 0};
@@ -112,7 +157,7 @@ class OpenElements {
         return items_.empty() ? 0 : items_[items_.size() - 1].boundary[static_cast<size_t>(scope)];
     }
 
-    selectors::Growable<Entry> items_;
+    Entries items_;
     uint32_t topKey_[kTagIdCount + kNameBuckets] = {};
 };
 

@@ -42,42 +42,62 @@ const DomNodeRecord *nextInSubtree(const DomNodeRecord *node, const DomNodeRecor
 } // namespace
 
 void TreeBuilder::maybeCloneOptionIntoSelectedContent(DomNodeRecord *option) {
-    DomNodeRecord *select = option->parentNode;
-    while (select != nullptr && !isHtmlElementNamed(select, "select")) {
-        if (isHtmlElementNamed(select, "datalist")) {
-            return;
-        }
-        select = select->parentNode;
-    }
-    if (select == nullptr) {
+    // The option leaves the stack now, so its select, if it has one, is still open below it.
+    const ptrdiff_t selectIndex = open_.topmost(TagId::kSelect);
+    if (selectIndex < 0 || open_.topmost(TagId::kDatalist) > selectIndex) {
         return;
     }
+    DomNodeRecord *select = open_[static_cast<size_t>(selectIndex)].node;
     flushText();
-    // The select's selected option: its last option with a selected attribute, else its first.
-    const DomNodeRecord *first = nullptr;
-    const DomNodeRecord *lastSelected = nullptr;
-    DomNodeRecord *selectedContent = nullptr;
-    for (const DomNodeRecord *node = select->firstChild; node != nullptr;) {
-        bool enter = true;
-        if (isHtmlElementNamed(node, "option")) {
-            if (first == nullptr) {
-                first = node;
+    // What the select holds so far, walked once per select (and again after a selectedcontent
+    // is inserted): its first option, whether one has a selected attribute, its first
+    // selectedcontent. Options arrive in tree order, so the ones after that walk are counted as
+    // they leave the stack.
+    SelectState &known = selectState_;
+    if (known.select != select) {
+        known = SelectState{select, nullptr, nullptr, nullptr};
+        for (const DomNodeRecord *node = select->firstChild; node != nullptr;) {
+            bool enter = true;
+            if (isHtmlElementNamed(node, "option")) {
+                if (known.firstOption == nullptr) {
+                    known.firstOption = node;
+                }
+                if (node != option && hasAttribute(node, "selected")) {
+                    known.lastSelected = node;
+                }
+            } else if (isHtmlElementNamed(node, "selectedcontent")) {
+                if (known.selectedContent == nullptr) {
+                    known.selectedContent = const_cast<DomNodeRecord *>(node);
+                }
+            } else if (isHtmlElementNamed(node, "select")) {
+                enter = false;
             }
-            if (hasAttribute(node, "selected")) {
-                lastSelected = node;
-            }
-        } else if (isHtmlElementNamed(node, "selectedcontent")) {
-            if (selectedContent == nullptr) {
-                selectedContent = const_cast<DomNodeRecord *>(node);
-            }
-        } else if (isHtmlElementNamed(node, "select")) {
-            enter = false;
+            node = nextInSubtree(node, select, enter);
         }
-        node = nextInSubtree(node, select, enter);
     }
+    if (known.firstOption == nullptr) {
+        known.firstOption = option;
+    }
+    if (hasAttribute(option, "selected")) {
+        known.lastSelected = option;
+    }
+    const DomNodeRecord *first = known.firstOption;
+    const DomNodeRecord *lastSelected = known.lastSelected;
+    DomNodeRecord *selectedContent = known.selectedContent;
     const DomNodeRecord *selected = lastSelected != nullptr ? lastSelected : first;
     if (selected != option || selectedContent == nullptr) {
         return;
+    }
+    // Copies of an option into a selectedcontent inside it (or around it) would copy themselves.
+    for (const DomNodeRecord *node = selectedContent; node != nullptr; node = node->parentNode) {
+        if (node == option) {
+            return;
+        }
+    }
+    for (const DomNodeRecord *node = option; node != nullptr; node = node->parentNode) {
+        if (node == selectedContent) {
+            return;
+        }
     }
     while (selectedContent->firstChild != nullptr) {
         discard(selectedContent->firstChild);

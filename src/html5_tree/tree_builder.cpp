@@ -156,11 +156,8 @@ const OpenElement &TreeBuilder::adjustedCurrentNode() const {
 }
 
 bool TreeBuilder::useForeignContentRules(const Token &token) const {
-    if (open_.empty() || token.kind == TokenKind::kEndOfFile) {
-        return false;
-    }
     const OpenElement &node = adjustedCurrentNode();
-    if (node.ns == DOM_NAMESPACE_HTML || node.ns == 0) {
+    if (node.ns == DOM_NAMESPACE_HTML || node.ns == 0 || token.kind == TokenKind::kEndOfFile) {
         return false;
     }
     const bool startTag = token.kind == TokenKind::kStartTag;
@@ -324,7 +321,7 @@ void TreeBuilder::stopParsing() {
 
 // ---- The stack
 
-bool TreeBuilder::pushOpen(const OpenElement &element) {
+bool TreeBuilder::pushOpen(OpenElement element) {
     if (!open_.push(element)) {
         markFailed();
         return false;

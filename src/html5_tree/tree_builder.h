@@ -81,7 +81,11 @@ constexpr size_t kAdoptionAgencyReach = 256;
 struct FormattingEntry {
     DomNodeRecord *node; // null: a marker
     TagId id;
+    uint32_t signature; // formattingSignature(node): entries that differ in it are not identical
 };
+
+// A hash of an element's name and attributes that does not depend on their order.
+uint32_t formattingSignature(const DomNodeRecord *element);
 
 enum class QuirksMode : uint8_t { kNoQuirks, kQuirks, kLimitedQuirks };
 
@@ -181,7 +185,7 @@ class TreeBuilder {
     // ---- Stack (tree_builder.cpp): every pop goes through here, for selectedcontent.
     void popCurrent();
     void popped(const OpenElement &element);
-    bool pushOpen(const OpenElement &element);
+    bool pushOpen(OpenElement element);
     const OpenElement &current() const { return open_.top(); }
 
     // ---- Nodes (node_insertion.cpp)
@@ -203,6 +207,9 @@ class TreeBuilder {
     void insertComment(std::string_view text, const InsertionLocation &location);
     void insertComment(std::string_view text) { insertComment(text, appropriateLocation()); }
     void flushText();
+    // Room for a new string of node's, `bytes` long with its NUL, kept with the document: in
+    // node's slab when it has room, else in a block of its own. Null when memory is short.
+    char *carveStringFor(const DomNodeRecord *node, size_t bytes);
     void unlink(DomNodeRecord *node);
     void appendChild(DomNodeRecord *parent, DomNodeRecord *node);
     void discard(DomNodeRecord *node);
@@ -251,6 +258,15 @@ class TreeBuilder {
     selectors::Growable<char> text_;
     InsertionLocation textLocation_{nullptr, nullptr};
     DomNodeRecord *textMergeInto_ = nullptr;
+
+    // What maybeCloneOptionIntoSelectedContent knows of the select it last met.
+    struct SelectState {
+        DomNodeRecord *select;
+        const DomNodeRecord *firstOption;
+        const DomNodeRecord *lastSelected;
+        DomNodeRecord *selectedContent;
+    };
+    SelectState selectState_{};
 
     // "Pending table character tokens" of the in table text mode.
     selectors::Growable<char> tableText_;

@@ -6,6 +6,7 @@
 
 #include <cstring>
 #include <initializer_list>
+#include <string_view>
 
 namespace torv::selectors {
 
@@ -134,15 +135,91 @@ DomNodeRecord *languageHolder(MatchRun &run, DomNodeRecord *element) {
     return holder;
 }
 
-bool languageInRange(const char *language, size_t length, const char *range, size_t rangeLength) {
-    if (length < rangeLength || (length > rangeLength && language[rangeLength] != '-') ||
-        (rangeLength == 0 && length > 0)) {
+// The subtags of a language tag or range, front to back: the pieces between hyphens ("en-" holds
+// "en" and an empty one).
+class Subtags {
+  public:
+    Subtags(const char *text, size_t length) : at_(text), end_(text + length) {}
+
+    // The next subtag; false when none is left.
+    bool next(std::string_view &subtag) {
+        if (done_) {
+            return false;
+        }
+        const void *hyphen = std::memchr(at_, '-', static_cast<size_t>(end_ - at_));
+        const char *stop = hyphen != nullptr ? static_cast<const char *>(hyphen) : end_;
+        subtag = {at_, static_cast<size_t>(stop - at_)};
+        done_ = hyphen == nullptr;
+        at_ = done_ ? end_ : stop + 1;
+        return true;
+    }
+
+  private:
+    const char *at_;
+    const char *end_;
+    bool done_ = false;
+};
+
+// Whether a subtag of the tag is the range's (which is in lower case already).
+bool sameSubtag(std::string_view tag, std::string_view range) {
+    if (tag.size() != range.size()) {
         return false;
     }
-    for (size_t i = 0; i < rangeLength; ++i) {
-        if (foldAsciiCase(static_cast<unsigned char>(language[i])) !=
+    for (size_t i = 0; i < tag.size(); ++i) {
+        if (foldAsciiCase(static_cast<unsigned char>(tag[i])) !=
             static_cast<unsigned char>(range[i])) {
             return false;
+        }
+    }
+    return true;
+}
+
+// One letter or digit: a singleton, such as the "x" that starts private use subtags.
+bool isSingleton(std::string_view subtag) {
+    if (subtag.size() != 1) {
+        return false;
+    }
+    const unsigned char c = foldAsciiCase(static_cast<unsigned char>(subtag[0]));
+    return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
+}
+
+// Extended filtering of language tags (RFC 4647, 3.3.2), which :lang() asks for: the first
+// subtags must match, "*" matching any, and every later subtag of the range must come later in
+// the tag, in order, "*" there standing for nothing. The tag may hold other subtags in between
+// but no singleton, which begins an extension the range did not ask for. So "de-DE" takes
+// "de-Latn-DE" but not "de-x-DE", and "en" takes "en-US". A range of no subtag at all, "",
+// takes only a language given as "" (one not known); such a language has no subtag that "*"
+// could match.
+bool languageInRange(const char *language, size_t length, const char *range, size_t rangeLength) {
+    if (length == 0 || rangeLength == 0) {
+        return length == 0 && rangeLength == 0;
+    }
+    Subtags tag(language, length);
+    Subtags wanted(range, rangeLength);
+    std::string_view tagSubtag;
+    std::string_view rangeSubtag;
+    tag.next(tagSubtag);
+    wanted.next(rangeSubtag);
+    if (rangeSubtag != "*" && !sameSubtag(tagSubtag, rangeSubtag)) {
+        return false;
+    }
+    bool tagLeft = tag.next(tagSubtag);
+    while (wanted.next(rangeSubtag)) {
+        if (rangeSubtag == "*") {
+            continue;
+        }
+        for (;;) {
+            if (!tagLeft) {
+                return false;
+            }
+            if (sameSubtag(tagSubtag, rangeSubtag)) {
+                tagLeft = tag.next(tagSubtag);
+                break;
+            }
+            if (isSingleton(tagSubtag)) {
+                return false;
+            }
+            tagLeft = tag.next(tagSubtag);
         }
     }
     return true;

@@ -22,8 +22,8 @@ bool isDisabled(MatchRun &run, DomNodeRecord *element);
 bool isEnabled(MatchRun &run, DomNodeRecord *element);
 
 // Whether the element's language (from its own or its nearest ancestor's lang attribute; in
-// XML its xml:lang, else its lang) is one of the ranges or starts with one followed by "-",
-// without regard to case.
+// XML its xml:lang, else its lang) is in one of the language ranges, by extended filtering and
+// without regard to ASCII case.
 bool hasLanguage(MatchRun &run, const Test &test, DomNodeRecord *element);
 
 } // namespace torv::selectors

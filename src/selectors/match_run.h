@@ -63,6 +63,18 @@ class MatchRun {
     // Set when memory ran short: every answer after it is meaningless and the call fails.
     bool outOfMemory = false;
 
+#ifdef TORV_COUNT_MATCH_STEPS
+    // The work done: compounds tried, walk steps, results looked up and remembered. Only a build
+    // for the tests counts it, so that they can show the cost growing linearly with tree and
+    // selector.
+    uint64_t steps = 0;
+    void countStep() {
+        ++steps;
+    }
+#else
+    void countStep() {}
+#endif
+
     // The parent as the combinators see it: an element, or the scope itself when the scope is
     // not an element (a document), so that ":scope > p" finds its top-level p elements. Such a
     // scope is the top of its tree: the fragment of a template's contents has the template for
@@ -78,10 +90,12 @@ class MatchRun {
         return parent;
     }
 
-    bool recall(const void *node, uint32_t feature, uint64_t &value) const {
+    bool recall(const void *node, uint32_t feature, uint64_t &value) {
+        countStep();
         return memo.find(node, feature, value);
     }
     void remember(const void *node, uint32_t feature, uint64_t value) {
+        countStep();
         if (!memo.store(node, feature, value)) {
             outOfMemory = true;
         }

@@ -31,6 +31,7 @@ bool matchCompoundCached(MatchRun &run, uint32_t compound, DomNodeRecord *node) 
 Step chainFrom(MatchRun &run, const Complex &complex, uint32_t index, DomNodeRecord *node,
                bool candidate, WalkRequest &walk) {
     for (;;) {
+        run.countStep();
         const uint32_t compound = complex.firstCompound + index;
         const bool matched = candidate ? matchCompound(run, compound, node)
                                        : matchCompoundCached(run, compound, node);
@@ -68,35 +69,45 @@ DomNodeRecord *nextCandidate(MatchRun &run, const WalkFrame &frame) {
 }
 
 // Settles the walk on top: every candidate it passed gets the result, and so does the current
-// one when it matched, unless it is where the walk started. That one is tried first by any walk
-// that reaches it (walks try their start before asking what is known), so remembering it would
-// only cost; and a walk tries at most that one candidate again before what is known settles it,
-// so no work repeats more than once per walk.
+// one when it matched. Every candidate a walk tries is thus remembered, and every walk asks
+// what is known before it tries one (its start included), so no (element, compound) pair is
+// worked out twice in a run.
 void finishWalk(MatchRun &run, const Complex &complex, bool result, bool currentMatched) {
     const WalkFrame &frame = run.frames.back();
     const uint32_t feature = complex.feature + frame.index;
     for (size_t i = frame.passedBase; i < run.passed.size(); ++i) {
+        run.countStep();
         run.remember(run.passed[i], feature, result);
     }
-    if (currentMatched && frame.candidate != frame.origin) {
+    if (currentMatched) {
         run.remember(frame.candidate, feature, 1);
     }
     run.passed.truncate(frame.passedBase);
     run.frames.truncate(run.frames.size() - 1);
 }
 
-// A failed chain is either local to its candidate, or complete: it failed because a walk over
-// ancestors found nothing. The candidates a walk tries after the current one (its ancestors, or
-// its earlier siblings, which share its ancestors) would reach that walk's start or an ancestor
-// of it through the same steps, and fail as well; so a complete failure ends the waiting walks.
+// A failed chain is local to its candidate, or it failed because a walk found nothing. The
+// candidates a walk tries after the current one (its ancestors, or its earlier siblings) reach,
+// through the same child and adjacent steps, the start of the failed walk, an ancestor of it,
+// or an earlier sibling of it. So when a walk over ancestors found nothing, every waiting walk
+// fails (complete); when a walk over earlier siblings found nothing, the waiting walk fails too
+// if it is one over earlier siblings (whose later candidates reach earlier siblings still), and
+// its own failure is then one over siblings again.
 struct Outcome {
     bool matched;
-    bool complete; // when not matched: nothing farther can match either
+    bool complete;         // when not matched: nothing farther can match either
+    bool siblingsSearched; // when not matched: a walk over earlier siblings found nothing
 };
 
 // The outcome a walk settles with when it has not matched.
 Outcome failedWalk(Combinator combinator, bool complete) {
-    return {false, complete || combinator == Combinator::descendant};
+    return {false, complete || combinator == Combinator::descendant,
+            combinator == Combinator::sibling};
+}
+
+// Whether the walk waiting for a failed outcome fails with it.
+bool endsWaitingWalk(const Outcome &outcome, Combinator waiting) {
+    return outcome.complete || (outcome.siblingsSearched && waiting == Combinator::sibling);
 }
 
 // A walk whose candidates need no walks of their own tries the nearest candidates directly.
@@ -112,7 +123,7 @@ DirectWalk walkDirectly(MatchRun &run, const Complex &complex, const WalkRequest
     for (int step = 0; step < directStepsFor(walk.combinator); ++step) {
         WalkRequest none;
         if (chainFrom(run, complex, walk.index, node, false, none) == Step::success) {
-            return {true, {true, false}, nullptr};
+            return {true, {true, false, false}, nullptr};
         }
         node =
             walk.combinator == Combinator::descendant ? run.parentFor(node) : previousElement(node);
@@ -120,7 +131,7 @@ DirectWalk walkDirectly(MatchRun &run, const Complex &complex, const WalkRequest
             return {true, failedWalk(walk.combinator, false), nullptr};
         }
     }
-    return {false, {false, false}, node};
+    return {false, {false, false, false}, node};
 }
 
 bool matchComplex(MatchRun &run, uint32_t complexIndex, DomNodeRecord *element) {
@@ -135,7 +146,7 @@ bool matchComplex(MatchRun &run, uint32_t complexIndex, DomNodeRecord *element) 
     bool candidate = true;
     for (;;) {
         WalkRequest walk;
-        Outcome outcome{false, false};
+        Outcome outcome{false, false, false};
         const Step step = chainFrom(run, complex, index, node, candidate, walk);
         candidate = false;
         if (step == Step::walk) {
@@ -145,12 +156,16 @@ bool matchComplex(MatchRun &run, uint32_t complexIndex, DomNodeRecord *element) 
                 run.program.compounds[complex.firstCompound + walk.index].walkFreeLeft;
             const DirectWalk direct = walk.start != nullptr && walkFree
                                           ? walkDirectly(run, complex, walk)
-                                          : DirectWalk{false, {false, false}, walk.start};
+                                          : DirectWalk{false, {false, false, false}, walk.start};
             walk.start = direct.resumeAt;
+            uint64_t known;
             if (direct.decided) {
                 outcome = direct.outcome;
             } else if (walk.start == nullptr) {
                 outcome = failedWalk(walk.combinator, false);
+            } else if (run.recall(walk.start, complex.feature + walk.index, known)) {
+                outcome =
+                    known != 0 ? Outcome{true, false, false} : failedWalk(walk.combinator, false);
             } else if (run.frames.push({walk.start, walk.start, complexIndex, walk.index,
                                         static_cast<uint32_t>(run.passed.size()),
                                         walk.combinator})) {
@@ -166,6 +181,7 @@ bool matchComplex(MatchRun &run, uint32_t complexIndex, DomNodeRecord *element) 
         // Hand the outcome to the walks waiting for it, innermost first.
         bool resumed = false;
         while (run.frames.size() > base && !run.outOfMemory) {
+            run.countStep();
             WalkFrame &frame = run.frames.back();
             const Combinator combinator = frame.combinator;
             if (outcome.matched) {
@@ -176,9 +192,9 @@ bool matchComplex(MatchRun &run, uint32_t complexIndex, DomNodeRecord *element) 
                 run.outOfMemory = true;
                 break;
             }
-            if (outcome.complete) {
+            if (endsWaitingWalk(outcome, combinator)) {
                 finishWalk(run, complex, false, false);
-                outcome = failedWalk(combinator, true);
+                outcome = failedWalk(combinator, outcome.complete);
                 continue;
             }
             DomNodeRecord *next = nextCandidate(run, frame);
@@ -188,7 +204,7 @@ bool matchComplex(MatchRun &run, uint32_t complexIndex, DomNodeRecord *element) 
                 outcome = failedWalk(combinator, false);
             } else if (run.recall(next, complex.feature + frame.index, known)) {
                 finishWalk(run, complex, known != 0, false);
-                outcome = known != 0 ? Outcome{true, false} : failedWalk(combinator, false);
+                outcome = known != 0 ? Outcome{true, false, false} : failedWalk(combinator, false);
             } else {
                 frame.candidate = next;
                 index = frame.index;
@@ -222,6 +238,7 @@ bool matchList(MatchRun &run, uint32_t listIndex, DomNodeRecord *node) {
 }
 
 bool matchCompound(MatchRun &run, uint32_t compoundIndex, DomNodeRecord *node) {
+    run.countStep();
     const Compound &compound = run.program.compounds[compoundIndex];
     if (!isElement(node)) {
         return compound.scopeOnly && node == run.scope;

@@ -9,21 +9,26 @@ MemoTable::~MemoTable() {
 }
 
 // Nodes near each other in memory (a builder lays a tree out in document order) go to slots
-// near each other, so a walk over neighbouring nodes touches few cache lines: the page of the
-// address is scattered, its place within the page kept. Features scatter too.
+// near each other, so a walk over neighbouring nodes touches few cache lines: the 1 KiB block of
+// the address (and the feature) picks any slot, and the place within the block is added to it.
+// Blocks stay small, and start anywhere, since the records of many blocks sit at the same
+// offsets: blocks whose slots overlap collide record by record, and their clusters grow with
+// the block (whole pages at multiples of 256 slots made some probes dozens of times longer).
 size_t MemoTable::slotOf(const void *node, uint32_t feature) const {
     const uint64_t address = reinterpret_cast<uintptr_t>(node);
-    uint64_t page = (address >> 12) ^ (uint64_t{feature} * 0x9E3779B97F4A7C15ULL);
-    page *= 0xBF58476D1CE4E5B9ULL;
-    page ^= page >> 29;
-    return static_cast<size_t>((page << 8) | ((address >> 4) & 0xFF)) & mask_;
+    uint64_t block = (address >> 10) ^ (uint64_t{feature} * 0x9E3779B97F4A7C15ULL);
+    block *= 0xBF58476D1CE4E5B9ULL;
+    block ^= block >> 29;
+    return static_cast<size_t>(block + ((address >> 4) & 0x3F)) & mask_;
 }
 
 bool MemoTable::find(const void *node, uint32_t feature, uint64_t &value) const {
+    countLookup();
     if (slots_ == nullptr) {
         return false;
     }
     for (size_t at = slotOf(node, feature);; at = (at + 1) & mask_) {
+        countProbe();
         const Slot &slot = slots_[at];
         if (slot.node == nullptr) {
             return false;
@@ -66,8 +71,11 @@ bool MemoTable::store(const void *node, uint32_t feature, uint64_t value) {
     if ((used_ + 1) * 2 > (slots_ == nullptr ? 0 : mask_ + 1) && !grow()) {
         return false;
     }
+    countLookup();
     size_t at = slotOf(node, feature);
+    countProbe();
     while (slots_[at].node != nullptr) {
+        countProbe();
         if (slots_[at].node == node && slots_[at].feature == feature) {
             slots_[at].value = value;
             return true;

@@ -32,6 +32,7 @@ DomNodeRecord *firstInRegion(DomNodeRecord *origin, Combinator combinator) {
 void rememberPathToHit(MatchRun &run, const WalkFrame &frame, uint32_t feature) {
     for (DomNodeRecord *node = frame.candidate->parentNode; node != nullptr && node != frame.origin;
          node = node->parentNode) {
+        run.countStep();
         run.remember(node, feature, 1);
     }
 }
@@ -43,6 +44,7 @@ void finishWalk(MatchRun &run, uint32_t feature, bool result) {
         rememberPathToHit(run, frame, feature);
     }
     for (size_t i = frame.passedBase; i < run.passed.size(); ++i) {
+        run.countStep();
         run.remember(run.passed[i], feature, result);
     }
     run.remember(frame.origin, feature, result);
@@ -56,6 +58,7 @@ int tryRegionDirectly(MatchRun &run, uint32_t compound, DomNodeRecord *origin,
                       Combinator combinator) {
     DomNodeRecord *node = firstInRegion(origin, combinator);
     for (int step = 0; step < directStepsFor(combinator); ++step) {
+        run.countStep();
         if (node == nullptr) {
             return 0;
         }
@@ -122,6 +125,7 @@ Advance advance(MatchRun &run, WalkFrame &frame, uint32_t feature) {
             }
             // Onwards, climbing out of the subtrees that are done: none of them had a match.
             for (;;) {
+                run.countStep();
                 DomNodeRecord *next = nextElement(node);
                 if (next != nullptr) {
                     node = next;
@@ -182,6 +186,7 @@ bool matchRelative(MatchRun &run, uint32_t complexIndex, DomNodeRecord *anchor) 
         // Try candidates of the walk on top until one needs a walk of its own.
         bool needsWalk = false;
         while (run.frames.size() > base && !run.outOfMemory) {
+            run.countStep();
             if (started) {
                 started = false;
                 // Copied out: nested matching may move the frames.

@@ -62,11 +62,12 @@ inline bool mayMatchName(const Program &program, const DomNodeRecord *element) {
     return false;
 }
 
-// Calls found(element) for every matching element below start in document order until it
-// returns false. False when memory ran short.
+// Calls found(element) for every element below the run's scope that matches the program's root
+// list, in document order, until it returns false. False when memory ran short.
 template <class Found>
-bool selectBelow(DomNodeRecord *start, const Program &program, Found &&found) {
-    MatchRun run(program, start);
+bool selectBelow(MatchRun &run, Found &&found) {
+    const Program &program = run.program;
+    DomNodeRecord *const start = run.scope;
     for (DomNodeRecord *node = start->firstChild; node != nullptr; node = nextBelow(start, node)) {
         // A record spans two cache lines.
         prefetchAt(node, kRecordsAhead);
@@ -83,6 +84,13 @@ bool selectBelow(DomNodeRecord *start, const Program &program, Found &&found) {
         }
     }
     return !run.outOfMemory;
+}
+
+// The same below start, in a run of its own.
+template <class Found>
+bool selectBelow(DomNodeRecord *start, const Program &program, Found &&found) {
+    MatchRun run(program, start);
+    return selectBelow(run, found);
 }
 
 } // namespace torv::selectors

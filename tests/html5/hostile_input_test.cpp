@@ -1,7 +1,7 @@
 // Inputs built to make the tree construction slow or deep: a million nested elements, a million
 // formatting elements left open and reopened, huge attribute counts on elements that the tree
 // construction compares or merges, and the adoption agency's worst cases. Each must finish with
-// a sound tree; their cost, linear in the input, is measured by bench/html5_tree.
+// a sound tree; their cost, linear in the input, is measured by bench/html5_hostile.cpp.
 #include "standard_tree_checks.h"
 
 #include <cstring>
@@ -104,6 +104,15 @@ TEST_F(HostileInput, AdoptionAgencyWorstCases) {
     parse(repeat("<b><i><u><s><p>", 50000) + repeat("</b></i></u></s>", 50000));
     torvHtml5ParserDestroy(parser_);
     parse("<table>" + repeat("<b>x<tr><td>y</td></tr>", 100000) + "</table>");
+}
+
+TEST_F(HostileInput, ManyOptionsBesideASelectedContent) {
+    DomNodeRecord *document =
+        parse("<select><button><selectedcontent></selectedcontent></button>" +
+              repeat("<div>", 100000) + repeat("<option>x", 100000) + "<option selected>y");
+    const DomNodeRecord *selectedContent = body(document)->firstChild->firstChild->firstChild;
+    ASSERT_STREQ(selectedContent->nodeName, "selectedcontent");
+    EXPECT_STREQ(selectedContent->firstChild->nodeValue, "y");
 }
 
 } // namespace

@@ -205,4 +205,26 @@ TEST(Html5Parser, NodesRemovedByTheCallerOutliveTheParser) {
     domNodeDestroy(div);
 }
 
+// Texts of several runs (split by references and pieces) keep their strings where a release
+// node by node frees them: every slab of a large document, released after a caller's edit.
+TEST(Html5Parser, ReleasesTextsOfManyRunsNodeByNode) {
+    std::string markup;
+    for (int index = 0; index < 20000; ++index) {
+        markup += "<p>a&amp;b&lt;" + std::string(index % 50, 'c') + "&gt;d";
+    }
+    markup += "<pre>" + std::string(3000, 'e') + "&amp;" + std::string(3000, 'f') + "</pre>";
+    TorvHtml5Parser *parser = torvHtml5ParserNew(0);
+    for (size_t at = 0; at < markup.size(); at += 1000) {
+        torvHtml5ParserFeed(parser, markup.data() + at, std::min<size_t>(1000, markup.size() - at));
+    }
+    ASSERT_EQ(torvHtml5ParserFinish(parser), 1);
+    DomNodeRecord *body = torvHtml5ParserGetDocument(parser)->firstChild->lastChild;
+    EXPECT_STREQ(body->firstChild->firstChild->nodeValue, "a&b<>d");
+    EXPECT_EQ(strlen(body->lastChild->firstChild->nodeValue), 6001u);
+    DomNodeRecord *first = body->firstChild;
+    domNodeRemoveChild(body, first);
+    domNodeDestroy(first);
+    torvHtml5ParserDestroy(parser);
+}
+
 } // namespace

@@ -1,44 +1,22 @@
 // The html5lib tree-construction suite: every case, scripting off and on unless it names one,
 // with its fragment context, its tree printed in the suite's format and compared exactly (parse
 // errors are not compared). Runs listed in known_failures.txt ("tree FILE INDEX on|off # why")
-// may fail; any other failing run fails the test, and listed runs that pass are reported so
-// that the list can shrink. TORV_HTML5_VERBOSE=1 prints the counts of every file and each
+// may fail; any other failing run fails the test, and so does a listed run that passes, so that
+// the list only shrinks. TORV_HTML5_VERBOSE=1 prints the counts of every file and each
 // failing run's trees.
+#include "known_failures.h"
 #include "tree_cases.h"
 
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <gtest/gtest.h>
 #include <map>
 #include <random>
-#include <set>
-#include <sstream>
 #include <string>
-#include <tuple>
 
 namespace {
 
 using torv_test::TreeCase;
-
-using RunKey = std::tuple<std::string, int, bool>; // file, case index, scripting
-
-std::set<RunKey> knownFailures() {
-    std::set<RunKey> known;
-    std::ifstream in(TORV_KNOWN_FAILURES_FILE);
-    std::string line;
-    while (std::getline(in, line)) {
-        std::istringstream words(line);
-        std::string kind;
-        std::string file;
-        int index = -1;
-        std::string scripting;
-        if (words >> kind >> file >> index >> scripting && kind == "tree") {
-            known.emplace(file, index, scripting == "on");
-        }
-    }
-    return known;
-}
 
 bool verbose() {
     const char *value = getenv("TORV_HTML5_VERBOSE");
@@ -72,7 +50,7 @@ class TreeConstruction : public ::testing::Test {
 };
 
 TEST_F(TreeConstruction, EveryRunGivesTheExpectedTree) {
-    const std::set<RunKey> known = knownFailures();
+    const torv_test::KnownFailures known = torv_test::readKnownFailures(TORV_KNOWN_FAILURES_FILE);
     std::map<std::string, Counts> byFolder;
     std::map<std::string, Counts> byFile;
     Counts documents;
@@ -88,21 +66,21 @@ TEST_F(TreeConstruction, EveryRunGivesTheExpectedTree) {
             }
             const std::string tree = torv_test::parseToHtml5libFormat(treeCase, scripting == 1);
             const bool passed = tree == treeCase.expected;
-            const RunKey key{treeCase.file, treeCase.index, scripting == 1};
             const std::string name = treeCase.file + " " + std::to_string(treeCase.index) +
                                      (scripting == 1 ? " on" : " off");
+            const bool listed = known.contains("tree " + name);
             for (Counts *counts : {&byFolder[folderOf(treeCase.file)], &byFile[treeCase.file],
                                    treeCase.isFragment ? &fragments : &documents,
                                    scripting == 1 ? &scriptingOn : &scriptingOff}) {
                 (passed ? counts->passed : counts->failed) += 1;
             }
-            if (!passed && known.count(key) == 0) {
+            if (!passed && !listed) {
                 unexpected.push_back(name);
                 if (verbose()) {
                     printf("FAIL %s\n#data\n%s\n#expected\n%s#got\n%s\n", name.c_str(),
                            treeCase.data.c_str(), treeCase.expected.c_str(), tree.c_str());
                 }
-            } else if (passed && known.count(key) != 0) {
+            } else if (passed && listed) {
                 nowPassing.push_back(name);
             }
         }
@@ -120,7 +98,7 @@ TEST_F(TreeConstruction, EveryRunGivesTheExpectedTree) {
         printf("%s: %d passed, %d failed\n", folder.c_str(), counts.passed, counts.failed);
     }
     for (const std::string &name : nowPassing) {
-        printf("listed in known_failures.txt but passes now: tree %s\n", name.c_str());
+        ADD_FAILURE() << "tree " << name << " passes now: take it off known_failures.txt";
     }
     for (const std::string &name : unexpected) {
         ADD_FAILURE() << "tree " << name << " fails and is not in known_failures.txt";

@@ -4,6 +4,7 @@
 // Each test is its own process (CTest runs them one by one), so nothing has initialised a parser
 // before the threads start. Every thread must get what one thread alone gets, and a ThreadSanitizer
 // build must see no race.
+#include "hand_links.h"
 #include "tree_checks.h"
 
 #include <gtest/gtest.h>
@@ -133,44 +134,51 @@ TEST(ReliabilityThreads, ParsersStartedTogetherOnManyThreadsAgreeWithOneThread) 
     }
 }
 
-// Nodes that one parse built share blocks; taken out of the tree, they may be destroyed on other
-// threads at the same time, while the parser destroys the rest and parses again.
+// Nodes that one parse built share blocks; taken out of the tree, through the tree functions or
+// by writing the links, they may be destroyed on other threads at the same time, while the parser
+// destroys the rest and parses again.
 TEST(ReliabilityThreads, NodesOfOneParseDestroyedOnManyThreads) {
     std::string input;
     for (int n = 0; n < 2000; ++n) {
         input += "<p id=" + std::to_string(n) + ">text<b>bold</b></p>";
     }
-    for (const int32_t type : {TORV_EXTENSION_XML, TORV_EXTENSION_HTML}) {
-        TorvParserRecord parser;
-        torvParserInitialize(&parser, type, nullptr, nullptr);
-        torvParserParseString(&parser, input.data(), static_cast<uint32_t>(input.size()));
-        DomNodeRecord *document = type == TORV_EXTENSION_XML
-                                      ? torvExtensionXmlGetDocument(&parser)
-                                      : torvExtensionHtmlGetDocument(&parser);
-        std::vector<std::vector<DomNodeRecord *>> shares(kThreads);
-        size_t taken = 0;
-        for (DomNodeRecord *child = document->lastChild; child != nullptr && taken < 1500;
-             child = document->lastChild, ++taken) {
-            domNodeRemoveChild(document, child);
-            shares[taken % kThreads].push_back(child);
-        }
-        std::latch start(kThreads + 1);
-        std::vector<std::thread> threads;
-        for (auto &share : shares) {
-            threads.emplace_back([&share, &start] {
-                start.arrive_and_wait();
-                for (DomNodeRecord *node : share) {
-                    domNodeDestroy(node);
+    for (const bool byHand : {false, true}) {
+        for (const int32_t type : {TORV_EXTENSION_XML, TORV_EXTENSION_HTML}) {
+            TorvParserRecord parser;
+            torvParserInitialize(&parser, type, nullptr, nullptr);
+            torvParserParseString(&parser, input.data(), static_cast<uint32_t>(input.size()));
+            DomNodeRecord *document = type == TORV_EXTENSION_XML
+                                          ? torvExtensionXmlGetDocument(&parser)
+                                          : torvExtensionHtmlGetDocument(&parser);
+            std::vector<std::vector<DomNodeRecord *>> shares(kThreads);
+            size_t taken = 0;
+            for (DomNodeRecord *child = document->lastChild; child != nullptr && taken < 1500;
+                 child = document->lastChild, ++taken) {
+                if (byHand) {
+                    torv_test::unlinkByHand(child);
+                } else {
+                    domNodeRemoveChild(document, child);
                 }
-            });
+                shares[taken % kThreads].push_back(child);
+            }
+            std::latch start(kThreads + 1);
+            std::vector<std::thread> threads;
+            for (auto &share : shares) {
+                threads.emplace_back([&share, &start] {
+                    start.arrive_and_wait();
+                    for (DomNodeRecord *node : share) {
+                        domNodeDestroy(node);
+                    }
+                });
+            }
+            start.arrive_and_wait();
+            torvParserParseString(&parser, input.data(), static_cast<uint32_t>(input.size()));
+            torvParserDestroy(&parser, 0);
+            for (std::thread &thread : threads) {
+                thread.join();
+            }
+            EXPECT_EQ(taken, 1500U) << type;
         }
-        start.arrive_and_wait();
-        torvParserParseString(&parser, input.data(), static_cast<uint32_t>(input.size()));
-        torvParserDestroy(&parser, 0);
-        for (std::thread &thread : threads) {
-            thread.join();
-        }
-        EXPECT_EQ(taken, 1500U) << type;
     }
 }
 

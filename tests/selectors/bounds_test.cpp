@@ -100,6 +100,10 @@ TEST(SelectorBounds, AMillionSiblings) {
         {"r:has(> a + b)", 1},
         {":empty + a", pairs - 1},
         {":root > :only-child", 0},
+        // Chains of ten compounds: a walk over earlier siblings that finds no x settles every
+        // walk waiting for it.
+        {"x ~ " + repeated("a ~ b ~ ", 4) + "a", 0},
+        {repeated("a + b ~ ", 4) + "a + b", pairs - 4},
     };
     for (const CountRow &row : rows) {
         EXPECT_EQ(countBelow(parsed.document(), row.selector), row.count) << row.selector;
@@ -137,6 +141,14 @@ TEST(SelectorBounds, ThousandsOfCompoundsInOneSelector) {
     std::string adjacent = repeated("a + ", kCompounds);
     adjacent.resize(adjacent.size() - 3);
     EXPECT_EQ(countBelow(wide.document(), adjacent), kDepth - kCompounds + 1);
+    // The leftmost compound matching nothing: every walk over earlier siblings runs to the
+    // first one, and a walk that repeated the ones below it would cost the chain's square.
+    EXPECT_EQ(countBelow(wide.document(), "x ~ " + siblings), 0);
+    EXPECT_EQ(countBelow(wide.document(), "x + " + adjacent), 0);
+    EXPECT_EQ(countBelow(wide.document(), ":is(x ~ " + siblings + ")"), 0);
+    EXPECT_EQ(countBelow(wide.document(), ":not(x ~ " + siblings + ")"), kDepth + 1);
+    EXPECT_EQ(countBelow(wide.document(), ":has(~ " + siblings + " ~ x)"), 0);
+    EXPECT_EQ(countBelow(wide.document(), "x ~ " + repeated("a + a ~ ", kCompounds / 2) + "a"), 0);
 
     const std::string manyNames = repeated("x, ", 100000) + "r";
     EXPECT_EQ(countBelow(wide.document(), manyNames), 1);

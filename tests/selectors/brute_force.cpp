@@ -2,7 +2,9 @@
 
 #include "document_order.h"
 
+#include <cctype>
 #include <cstdlib>
+#include <cstring>
 #include <string_view>
 
 namespace brute {
@@ -13,6 +15,19 @@ namespace {
 
 std::string quoted(const std::string &value) {
     return "\"" + value + "\"";
+}
+
+// Whether the text may stand unquoted as a CSS name (of the few forms the generator makes).
+bool isName(const std::string &text) {
+    if (text.empty() || !std::isalpha(static_cast<unsigned char>(text[0]))) {
+        return false;
+    }
+    for (const char c : text) {
+        if (!std::isalnum(static_cast<unsigned char>(c)) && c != '-') {
+            return false;
+        }
+    }
+    return true;
 }
 
 std::string anPlusB(int a, int b) {
@@ -93,7 +108,7 @@ std::string simpleText(const Simple &simple) {
         case Simple::scope:
             return ":scope";
         case Simple::lang:
-            return ":lang(" + simple.value + ")";
+            return ":lang(" + (isName(simple.value) ? simple.value : quoted(simple.value)) + ")";
     }
     return "";
 }
@@ -242,6 +257,10 @@ std::vector<std::string> words(const std::string &text) {
 
 struct Context {
     const DomNodeRecord *scope;
+    Budget *budget;
+
+    // Takes steps of the budget; false when it is spent.
+    bool step(uint64_t steps = 1) const { return budget->take(steps); }
 };
 
 bool listMatches(const SelectorList &list, const DomNodeRecord *element, const Context &context);
@@ -250,9 +269,9 @@ bool valuesEqual(const std::string &x, const std::string &y, bool ignoreCase) {
     return ignoreCase ? sameIgnoringCase(x, y) : x == y;
 }
 
-bool attributeMatches(const Simple &simple, const DomNodeRecord *element) {
+bool attributeMatches(const Simple &simple, const DomNodeRecord *element, const Context &context) {
     const char *stored = attributeValue(element, simple.name);
-    if (stored == nullptr) {
+    if (stored == nullptr || !context.step(std::strlen(stored))) {
         return false;
     }
     if (simple.kind == Simple::attributeExists) {
@@ -313,14 +332,16 @@ bool anPlusBHolds(int a, int b, long index) {
 // Position (from 1) and count of the element among the siblings that `counts`, which it must
 // itself satisfy; index 0 when it does not.
 template <class Counts>
-std::pair<long, long> placeAmong(const DomNodeRecord *element, Counts counts) {
+std::pair<long, long> placeAmong(const DomNodeRecord *element, const Context &context,
+                                 Counts counts) {
     const DomNodeRecord *first = element;
     while (first->previousSibling != nullptr) {
         first = first->previousSibling;
     }
     long index = 0;
     long count = 0;
-    for (const DomNodeRecord *node = first; node != nullptr; node = node->nextSibling) {
+    for (const DomNodeRecord *node = first; node != nullptr && context.step();
+         node = node->nextSibling) {
         if (isElement(node) && counts(node)) {
             ++count;
             if (node == element) {
@@ -340,20 +361,67 @@ bool nthHolds(const Simple &simple, std::pair<long, long> place, bool fromEnd) {
 
 bool relativeMatches(const Complex &complex, const DomNodeRecord *anchor, const Context &context);
 
-bool languageMatches(const DomNodeRecord *element, const std::string &range) {
-    for (const DomNodeRecord *node = element; node != nullptr; node = parentElementOf(node)) {
+std::vector<std::string> subtagsOf(const std::string &text) {
+    std::vector<std::string> subtags(1);
+    for (const char c : text) {
+        if (c == '-') {
+            subtags.emplace_back();
+        } else {
+            subtags.back() += c;
+        }
+    }
+    return subtags;
+}
+
+bool isSingleton(const std::string &subtag) {
+    return subtag.size() == 1 && std::isalnum(static_cast<unsigned char>(subtag[0])) != 0;
+}
+
+// Extended filtering, step by step as RFC 4647 (3.3.2) has it. A language given as "" is
+// unknown: only the range "" takes it, and "" takes nothing else.
+bool inRange(const std::string &language, const std::string &range) {
+    if (language.empty() || range.empty()) {
+        return language.empty() && range.empty();
+    }
+    const std::vector<std::string> tag = subtagsOf(language);
+    const std::vector<std::string> wanted = subtagsOf(range);
+    if (wanted[0] != "*" && !sameIgnoringCase(wanted[0], tag[0])) {
+        return false;
+    }
+    size_t t = 1;
+    for (size_t r = 1; r < wanted.size();) {
+        if (wanted[r] == "*") {
+            ++r;
+        } else if (t == tag.size()) {
+            return false;
+        } else if (sameIgnoringCase(wanted[r], tag[t])) {
+            ++r;
+            ++t;
+        } else if (isSingleton(tag[t])) {
+            return false;
+        } else {
+            ++t;
+        }
+    }
+    return true;
+}
+
+bool languageMatches(const DomNodeRecord *element, const std::string &range,
+                     const Context &context) {
+    for (const DomNodeRecord *node = element; node != nullptr && context.step();
+         node = parentElementOf(node)) {
         const char *language = attributeValue(node, "lang");
         if (language != nullptr) {
-            const std::string value = language;
-            return sameIgnoringCase(value, range) ||
-                   (!range.empty() && value.size() > range.size() && value[range.size()] == '-' &&
-                    sameIgnoringCase(value.substr(0, range.size()), range));
+            return context.step(std::strlen(language)) && inRange(language, range);
         }
     }
     return false;
 }
 
 bool simpleMatches(const Simple &simple, const DomNodeRecord *element, const Context &context) {
+    if (!context.step()) {
+        return false;
+    }
     switch (simple.kind) {
         case Simple::type:
             return element->nodeName != nullptr &&
@@ -366,7 +434,7 @@ bool simpleMatches(const Simple &simple, const DomNodeRecord *element, const Con
         }
         case Simple::className: {
             const char *classes = attributeValue(element, "class");
-            if (classes == nullptr) {
+            if (classes == nullptr || !context.step(std::strlen(classes))) {
                 return false;
             }
             for (const std::string &word : words(classes)) {
@@ -378,7 +446,7 @@ bool simpleMatches(const Simple &simple, const DomNodeRecord *element, const Con
         }
         case Simple::attributeExists:
         case Simple::attribute:
-            return attributeMatches(simple, element);
+            return attributeMatches(simple, element, context);
         case Simple::root:
             return isRootElement(element);
         case Simple::empty:
@@ -398,8 +466,8 @@ bool simpleMatches(const Simple &simple, const DomNodeRecord *element, const Con
         case Simple::firstOfType:
         case Simple::lastOfType:
         case Simple::onlyOfType: {
-            const auto place =
-                placeAmong(element, [&](const DomNodeRecord *n) { return sameName(n, element); });
+            const auto place = placeAmong(
+                element, context, [&](const DomNodeRecord *n) { return sameName(n, element); });
             const bool first = place.first == 1;
             const bool last = place.first == place.second;
             return simple.kind == Simple::firstOfType  ? first
@@ -408,15 +476,15 @@ bool simpleMatches(const Simple &simple, const DomNodeRecord *element, const Con
         }
         case Simple::nthChild:
         case Simple::nthLastChild: {
-            const auto place = placeAmong(element, [&](const DomNodeRecord *n) {
+            const auto place = placeAmong(element, context, [&](const DomNodeRecord *n) {
                 return !simple.list || listMatches(*simple.list, n, context);
             });
             return nthHolds(simple, place, simple.kind == Simple::nthLastChild);
         }
         case Simple::nthOfType:
         case Simple::nthLastOfType: {
-            const auto place =
-                placeAmong(element, [&](const DomNodeRecord *n) { return sameName(n, element); });
+            const auto place = placeAmong(
+                element, context, [&](const DomNodeRecord *n) { return sameName(n, element); });
             return nthHolds(simple, place, simple.kind == Simple::nthLastOfType);
         }
         case Simple::is:
@@ -434,7 +502,7 @@ bool simpleMatches(const Simple &simple, const DomNodeRecord *element, const Con
         case Simple::scope:
             return context.scope != nullptr ? element == context.scope : isRootElement(element);
         case Simple::lang:
-            return languageMatches(element, simple.value);
+            return languageMatches(element, simple.value, context);
     }
     return false;
 }
@@ -478,8 +546,8 @@ bool matchesUpTo(const Complex &complex, size_t index, const DomNodeRecord *node
             return parent != nullptr && matchesUpTo(complex, index - 1, parent, context, first);
         }
         case Combinator::descendant:
-            for (const DomNodeRecord *up = upFrom(node, context.scope); up != nullptr;
-                 up = upFrom(up, context.scope)) {
+            for (const DomNodeRecord *up = upFrom(node, context.scope);
+                 up != nullptr && context.step(); up = upFrom(up, context.scope)) {
                 if (matchesUpTo(complex, index - 1, up, context, first)) {
                     return true;
                 }
@@ -490,8 +558,8 @@ bool matchesUpTo(const Complex &complex, size_t index, const DomNodeRecord *node
             return before != nullptr && matchesUpTo(complex, index - 1, before, context, first);
         }
         case Combinator::sibling:
-            for (const DomNodeRecord *before = elementBefore(node); before != nullptr;
-                 before = elementBefore(before)) {
+            for (const DomNodeRecord *before = elementBefore(node);
+                 before != nullptr && context.step(); before = elementBefore(before)) {
                 if (matchesUpTo(complex, index - 1, before, context, first)) {
                     return true;
                 }
@@ -501,8 +569,10 @@ bool matchesUpTo(const Complex &complex, size_t index, const DomNodeRecord *node
     return false;
 }
 
-bool isProperAncestor(const DomNodeRecord *ancestor, const DomNodeRecord *node) {
-    for (const DomNodeRecord *up = parentElementOf(node); up != nullptr; up = parentElementOf(up)) {
+bool isProperAncestor(const DomNodeRecord *ancestor, const DomNodeRecord *node,
+                      const Context &context) {
+    for (const DomNodeRecord *up = parentElementOf(node); up != nullptr && context.step();
+         up = parentElementOf(up)) {
         if (up == ancestor) {
             return true;
         }
@@ -510,17 +580,18 @@ bool isProperAncestor(const DomNodeRecord *ancestor, const DomNodeRecord *node) 
     return false;
 }
 
-bool related(Combinator combinator, const DomNodeRecord *anchor, const DomNodeRecord *node) {
+bool related(Combinator combinator, const DomNodeRecord *anchor, const DomNodeRecord *node,
+             const Context &context) {
     switch (combinator) {
         case Combinator::descendant:
-            return isProperAncestor(anchor, node);
+            return isProperAncestor(anchor, node, context);
         case Combinator::child:
             return parentElementOf(node) == anchor;
         case Combinator::adjacent:
             return elementBefore(node) == anchor;
         case Combinator::sibling:
-            for (const DomNodeRecord *before = elementBefore(node); before != nullptr;
-                 before = elementBefore(before)) {
+            for (const DomNodeRecord *before = elementBefore(node);
+                 before != nullptr && context.step(); before = elementBefore(before)) {
                 if (before == anchor) {
                     return true;
                 }
@@ -540,10 +611,10 @@ const DomNodeRecord *topOf(const DomNodeRecord *node) {
 bool relativeMatches(const Complex &complex, const DomNodeRecord *anchor, const Context &context) {
     bool found = false;
     const auto first = [&](const DomNodeRecord *node) {
-        return related(complex.leading, anchor, node);
+        return related(complex.leading, anchor, node, context);
     };
     torv_test::walkInDocumentOrder(topOf(anchor), [&](const DomNodeRecord *node) {
-        found = found || (isElement(node) &&
+        found = found || (context.step() && isElement(node) &&
                           matchesUpTo(complex, complex.compounds.size() - 1, node, context, first));
     });
     return found;
@@ -566,7 +637,13 @@ std::string textOf(const SelectorList &list) {
 }
 
 bool matches(const SelectorList &list, const DomNodeRecord *element, const DomNodeRecord *scope) {
-    return isElement(element) && listMatches(list, element, Context{scope});
+    Budget unbounded(UINT64_MAX);
+    return matches(list, element, scope, unbounded);
+}
+
+bool matches(const SelectorList &list, const DomNodeRecord *element, const DomNodeRecord *scope,
+             Budget &budget) {
+    return isElement(element) && listMatches(list, element, Context{scope, &budget});
 }
 
 } // namespace brute

@@ -3,6 +3,7 @@
 // tree. Slow on purpose and written apart from the library, to check it against.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <torv/dom.h>
@@ -68,7 +69,36 @@ struct SelectorList {
 
 std::string textOf(const SelectorList &list);
 
+// The work the matcher may do before it gives up: a step for each simple test, each node a walk
+// passes and each byte of a value read. Its time is exponential in the length of a chain and
+// polynomial in the tree, so callers that meet any input bound it; once the steps are spent, its
+// answers mean nothing.
+class Budget {
+  public:
+    explicit Budget(uint64_t steps) : left_(steps) {}
+
+    // Takes steps; false when fewer were left.
+    bool take(uint64_t steps = 1) {
+        if (left_ < steps) {
+            left_ = 0;
+            exhausted_ = true;
+            return false;
+        }
+        left_ -= steps;
+        return true;
+    }
+    // Whether a step was wanted after the last one: the answers since mean nothing.
+    bool exhausted() const { return exhausted_; }
+
+  private:
+    uint64_t left_;
+    bool exhausted_ = false;
+};
+
 // Whether the element matches; scope is what :scope stands for (null: a root).
 bool matches(const SelectorList &list, const DomNodeRecord *element, const DomNodeRecord *scope);
+// The same within a budget, which the call spends from.
+bool matches(const SelectorList &list, const DomNodeRecord *element, const DomNodeRecord *scope,
+             Budget &budget);
 
 } // namespace brute

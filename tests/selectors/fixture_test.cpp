@@ -272,6 +272,53 @@ TEST(SelectorFixture, LanguageComesFromLangOrInXmlFromXmlLang) {
     }
 }
 
+// Language ranges match by extended filtering: subtag by subtag in any case, "*" first for any
+// language, "*" later for nothing, and subtags of the language skipped between those of the
+// range, but never a singleton (x, the start of private use, and the other one-letter ones).
+// A wildcard range is quoted or escaped, as CSS reads "*" otherwise.
+TEST(SelectorFixture, LanguageRangesMatchByExtendedFiltering) {
+    ParsedDocument parsed(R"(<r><e id="en" lang="en"/><e id="en-US" lang="en-US"/>)"
+                          R"(<e id="en-Latn-US" lang="en-Latn-US"/><e id="en-GB" lang="EN-gb"/>)"
+                          R"(<e id="fr-US" lang="fr-US"/><e id="english" lang="english"/>)"
+                          R"(<e id="de-DE" lang="de-DE"/><e id="de-Latn-DE" lang="de-Latn-DE"/>)"
+                          R"(<e id="de-x-DE" lang="de-x-DE"/><e id="de-DE-x-v" lang="de-DE-x-v"/>)"
+                          R"(<e id="unknown" lang=""/><e id="none"/></r>)",
+                          TORV_EXTENSION_XML);
+    const Row rows[] = {
+        // A range of one subtag takes the languages that start with it.
+        {"e:lang(en)", "en en-US en-Latn-US en-GB"},
+        {"e:lang(EN)", "en en-US en-Latn-US en-GB"},
+        {"e:lang(\"en\")", "en en-US en-Latn-US en-GB"},
+        {"e:lang(e), e:lang(eng)", ""},
+        // Later subtags may have others before them.
+        {"e:lang(en-US)", "en-US en-Latn-US"},
+        {"e:lang('EN-us')", "en-US en-Latn-US"},
+        {"e:lang(en-Latn-US)", "en-Latn-US"},
+        {"e:lang(de-DE)", "de-DE de-Latn-DE de-DE-x-v"},
+        {"e:lang(de-Latn-DE)", "de-Latn-DE"},
+        // But no singleton: x starts subtags of private use, which the range did not ask for.
+        {"e:lang(de-v)", ""},
+        {"e:lang(de-x-v)", "de-DE-x-v"},
+        {"e:lang(de-x-DE)", "de-x-DE"},
+        // Wildcards: first for any language, later for nothing.
+        {"e:lang('*-US')", "en-US en-Latn-US fr-US"},
+        {"e:lang(\\*-US)", "en-US en-Latn-US fr-US"},
+        {"e:lang(\"*-gb\", fr)", "en-GB fr-US"},
+        {"e:lang(\"*\")",
+         "en en-US en-Latn-US en-GB fr-US english de-DE de-Latn-DE de-x-DE de-DE-x-v"},
+        {"e:lang('de-*-DE')", "de-DE de-Latn-DE de-DE-x-v"},
+        {"e:lang('en-*')", "en en-US en-Latn-US en-GB"},
+        {"e:lang(*-US)", "error: unexpected '*' at offset 7"},
+        // The empty range takes the language given as unknown, and only it.
+        {"e:lang('')", "unknown"},
+        {"e:lang('', en-GB)", "en-GB unknown"},
+    };
+    for (const Row &row : rows) {
+        EXPECT_EQ(selectLabels(parsed.document(), row.selector, row.options), row.expected)
+            << "selector " << row.selector;
+    }
+}
+
 // Elements the allow-list refused are built all the same, marked escaped: they are elements for
 // selectors too, and count among their siblings.
 TEST(SelectorFixture, EscapedElementsAreElements) {

@@ -100,6 +100,49 @@ class Generator {
         return document;
     }
 
+    // One long chain of `compounds` compounds, mostly joined by "~" and "+", each a name or "*"
+    // now and then with a test more: walks over siblings nested in walks over siblings. Some
+    // chains stand in :has(), :is() or :not(), and some meet a blank or ">".
+    SelectorList siblingChain(int compounds) {
+        static const Combinator kJoins[] = {
+            Combinator::sibling, Combinator::sibling, Combinator::adjacent,  Combinator::adjacent,
+            Combinator::sibling, Combinator::child,   Combinator::descendant};
+        static const char *const kNames[] = {"a", "b", "c", "*", "*", "x"};
+        const int kind = below(4); // plain, in :is(), in :not(), in :has()
+        Complex chain;
+        chain.leading = below(2) != 0 ? Combinator::sibling : Combinator::adjacent;
+        for (int i = 0; i < compounds; ++i) {
+            if (i > 0) {
+                chain.combinators.push_back(below(3) != 0 ? pick(kJoins) : Combinator::sibling);
+            }
+            Compound compound;
+            Simple name;
+            name.kind = Simple::type;
+            name.name = pick(kNames);
+            if (name.name == "*") {
+                name.kind = Simple::universal;
+            }
+            compound.simples.push_back(name);
+            if (below(4) == 0) {
+                compound.simples.push_back(simple(0, kind == 3));
+            }
+            chain.compounds.push_back(compound);
+        }
+        SelectorList inner;
+        inner.relative = kind == 3;
+        inner.complexes.push_back(chain);
+        if (kind == 0) {
+            return inner;
+        }
+        Simple outer;
+        outer.kind = kind == 1 ? Simple::is : kind == 2 ? Simple::notList : Simple::has;
+        outer.list = std::make_shared<SelectorList>(inner);
+        SelectorList made;
+        made.complexes.push_back(Complex{});
+        made.complexes.back().compounds.push_back(Compound{{outer}});
+        return made;
+    }
+
     SelectorList list(int depth, bool relative, bool insideHas) {
         SelectorList made;
         made.relative = relative;
@@ -141,7 +184,7 @@ class Generator {
     void addAttributes(DomNodeRecord *element) {
         static const char *const kIds[] = {"x", "y", "X"};
         static const char *const kClasses[] = {"p", "p q", " q  p ", "Q", ""};
-        static const char *const kLanguages[] = {"en", "EN-us", "fr", ""};
+        static const char *const kLanguages[] = {"en", "EN-us", "fr", "", "en-Latn-US", "fr-x-us"};
         static const char *const kTitles[] = {"ab", "Ab-c", "", "a b", "b-c"};
         if (below(3) == 0) {
             domElementSetAttribute(element, "id", pick(kIds));
@@ -210,7 +253,8 @@ class Generator {
             Simple::root,       Simple::empty,      Simple::firstChild,
             Simple::lastChild,  Simple::onlyChild,  Simple::firstOfType,
             Simple::lastOfType, Simple::onlyOfType, Simple::scope};
-        static const char *const kRanges[] = {"en", "fr", "en-us", "e"};
+        static const char *const kRanges[] = {"en",   "fr", "en-us", "e",     "*",
+                                              "*-US", "",   "en-*",  "fr-US", "fr-*-us"};
         Simple made;
         const int choice = below(depth > 0 ? 11 : 7);
         switch (choice) {

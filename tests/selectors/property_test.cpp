@@ -31,10 +31,44 @@ struct RandomSource {
 };
 
 using Generator = selector_test::Generator<RandomSource>;
+using TreeMaker = std::function<DomNodeRecord *(Generator &)>;
+using SelectorMaker = std::function<SelectorList(Generator &)>;
+
+SelectorList anySelector(Generator &generator) {
+    return generator.list(2, false, false);
+}
+
+// The brute-force matcher's work for one selector on one tree; a round that needs more (long
+// chains over wide trees can) is left unchecked.
+constexpr uint64_t kRoundSteps = 50000000;
+
+// What the brute-force matcher expects of one selector on one tree: the answer for each element,
+// and the matches below each start. False when it ran out of steps.
+struct Expected {
+    std::vector<bool> matches;
+    std::vector<std::vector<DomNodeRecord *>> below;
+};
+
+bool expect(const SelectorList &selector, const std::vector<DomNodeRecord *> &elements,
+            const std::vector<DomNodeRecord *> &starts, Expected &expected) {
+    brute::Budget budget(kRoundSteps);
+    for (DomNodeRecord *element : elements) {
+        expected.matches.push_back(brute::matches(selector, element, nullptr, budget));
+    }
+    for (DomNodeRecord *start : starts) {
+        expected.below.emplace_back();
+        for (DomNodeRecord *element : elementsBelow(start)) {
+            if (brute::matches(selector, element, start, budget)) {
+                expected.below.back().push_back(element);
+            }
+        }
+    }
+    return !budget.exhausted();
+}
 
 // Checks `rounds` generated selectors against each tree the seeds give.
-void checkTrees(unsigned firstSeed, unsigned seeds, int rounds,
-                const std::function<DomNodeRecord *(Generator &)> &makeTree) {
+void checkTrees(unsigned firstSeed, unsigned seeds, int rounds, const TreeMaker &makeTree,
+                const SelectorMaker &makeSelector = anySelector) {
     int failures = 0;
     for (unsigned seed = firstSeed; seed < firstSeed + seeds && failures < 5; ++seed) {
         RandomSource source(seed);
@@ -54,7 +88,7 @@ void checkTrees(unsigned firstSeed, unsigned seeds, int rounds,
             }
         });
         for (int round = 0; round < rounds && failures < 5; ++round) {
-            const SelectorList selector = generator.list(2, false, false);
+            const SelectorList selector = makeSelector(generator);
             const std::string text = brute::textOf(selector);
             DomSelectorErrorRecord error;
             DomSelectorRecord *compiled = domSelectorNew(text.c_str(), DOM_SELECTOR_HTML, &error);
@@ -69,35 +103,32 @@ void checkTrees(unsigned firstSeed, unsigned seeds, int rounds,
                               << "\n  node:     " << (node != nullptr ? markupOf(node) : "");
                 ++failures;
             };
-            for (DomNodeRecord *element : everyElement) {
-                if ((domSelectorMatches(compiled, element) == 1) !=
-                    brute::matches(selector, element, nullptr)) {
-                    report("domSelectorMatches differs", element);
-                    break;
-                }
-            }
-            std::vector<const DomNodeRecord *> starts = {
+            std::vector<DomNodeRecord *> starts = {
                 document, elements[generator.below(static_cast<int>(elements.size()))]};
             if (!contents.empty()) {
                 starts.push_back(contents[generator.below(static_cast<int>(contents.size()))]);
             }
-            for (const DomNodeRecord *start : starts) {
-                std::vector<DomNodeRecord *> expected;
-                for (DomNodeRecord *element : elementsBelow(const_cast<DomNodeRecord *>(start))) {
-                    if (brute::matches(selector, element, start)) {
-                        expected.push_back(element);
-                    }
+            Expected expected;
+            if (!expect(selector, everyElement, starts, expected)) {
+                domSelectorDestroy(compiled);
+                continue;
+            }
+            for (size_t i = 0; i < everyElement.size(); ++i) {
+                if ((domSelectorMatches(compiled, everyElement[i]) == 1) != expected.matches[i]) {
+                    report("domSelectorMatches differs", everyElement[i]);
+                    break;
                 }
-                DomNodeListRecord *all =
-                    domNodeSelectAll(const_cast<DomNodeRecord *>(start), compiled);
+            }
+            for (size_t i = 0; i < starts.size(); ++i) {
+                const std::vector<DomNodeRecord *> &below = expected.below[i];
+                DomNodeListRecord *all = domNodeSelectAll(starts[i], compiled);
                 ASSERT_NE(all, nullptr);
-                if (listed(all) != expected) {
-                    report("domNodeSelectAll differs below", const_cast<DomNodeRecord *>(start));
+                if (listed(all) != below) {
+                    report("domNodeSelectAll differs below", starts[i]);
                 }
-                DomNodeRecord *first =
-                    domNodeSelectFirst(const_cast<DomNodeRecord *>(start), compiled);
-                if (first != (expected.empty() ? nullptr : expected.front())) {
-                    report("domNodeSelectFirst differs below", const_cast<DomNodeRecord *>(start));
+                DomNodeRecord *first = domNodeSelectFirst(starts[i], compiled);
+                if (first != (below.empty() ? nullptr : below.front())) {
+                    report("domNodeSelectFirst differs below", starts[i]);
                 }
                 domNodeListDestroy(all);
             }
@@ -128,6 +159,18 @@ TEST(SelectorProperty, AgreesOnDeepAndWideTrees) {
     checkTrees(2001, 40, 12, [](Generator &generator) {
         return generator.tree(40 + generator.below(40), Generator::Shape::wide);
     });
+}
+
+// Long chains of "~" and "+" over wide trees: walks over siblings nested many deep, each longer
+// than the matcher tries before it turns to what it remembers, and some settled at once when a
+// walk below them found nothing.
+TEST(SelectorProperty, AgreesOnLongSiblingChains) {
+    checkTrees(
+        3001, 200, 10,
+        [](Generator &generator) {
+            return generator.tree(16 + generator.below(24), Generator::Shape::wide);
+        },
+        [](Generator &generator) { return generator.siblingChain(5 + generator.below(12)); });
 }
 
 } // namespace

@@ -103,7 +103,7 @@ const OutputCase outputCases[] = {
      0},
     {{"text"}, "<body><noscript>on</noscript><p>x", "on\n\nx\n", 0},
     {{"text", "--scripting"}, "<body><noscript>on</noscript><p>x", "x\n", 0},
-    {{"text"}, "<p><!--c--></p>", "", 0},
+    {{"text"}, "<p><!--c--></p>", "\n", 0},
     // find: HTML names in any case, foreign names as written, no DOCTYPE, no template contents.
     {{"find", "P"},
      "<svg><foreignObject/></svg><P>x</P><template><p>t</p></template><!--c-->",

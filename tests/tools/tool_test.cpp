@@ -127,7 +127,11 @@ const OutputCase outputCases[] = {
      "Fish & chipscaf\u00e9 \u00a9 2024\n",
      0},
     {{"text", "--xml"}, "<r>&lt;&eacute;&#65;<a>b\n</a></r>", "<&eacute;Ab\n", 0},
-    {{"text", "--html"}, "<br/><!--only a comment-->", "", 0},
+    // No text at all is one empty line, as the help promises.
+    {{"text", "--html"}, "<br/><!--only a comment-->", "\n", 0},
+    {{"text", "--xml"}, "<r><e/><!--c--></r>", "\n", 0},
+    {{"text", "--xml"}, "", "\n", 0},
+    {{"text", "--xml"}, "<r>a\n</r>", "a\n", 0},
     {{"text", "--ignore-text", "--html"}, "<p>x", "", 2}, // text has no builder options
     // select: the elements a CSS selector matches, as markup, text or an attribute's value.
     {{"select", "li.on", "--xml"},
