@@ -121,6 +121,7 @@ void TreeBuilder::characters(std::string_view text, SourceSpan) {
 }
 
 void TreeBuilder::nullCharacter(SourceSpan) {
+    ignoreLinefeed_ = false; // only a line feed right after the start tag is dropped
     Token token{TokenKind::kCharacters, nullptr, std::string_view(kNul, 1), nullptr};
     dispatch(token);
 }

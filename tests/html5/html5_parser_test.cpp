@@ -37,6 +37,16 @@ TEST(Html5Parser, BuildsTheTreeABrowserBuilds) {
               "class=\"active\"\n|         <a>\n|           href=\"/a\"\n|           \"A\"\n");
 }
 
+TEST(Html5Parser, DropsOnlyALineFeedRightAfterPre) {
+    const char markup[] = "<pre>\0\nx</pre><pre>\n\ny</pre>";
+    TorvHtml5Parser *parser = torvHtml5ParserNew(0);
+    torvHtml5ParserParseString(parser, markup, sizeof markup - 1);
+    EXPECT_EQ(html5libTreeFormat(torvHtml5ParserGetDocument(parser)),
+              "| <html>\n|   <head>\n|   <body>\n|     <pre>\n|       \"\nx\"\n|     <pre>\n"
+              "|       \"\ny\"\n");
+    torvHtml5ParserDestroy(parser);
+}
+
 TEST(Html5Parser, MarksTheDocumentAndEveryNode) {
     const char markup[] = "<!DOCTYPE html><svg viewbox='0 0 1 1'><a xlink:href=u></a></svg>"
                           "<template><td>x</td></template><math definitionurl=d></math>";

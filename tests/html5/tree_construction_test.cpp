@@ -92,8 +92,8 @@ TEST_F(TreeConstruction, EveryRunGivesTheExpectedTree) {
     }
     printf("documents: %d passed, %d failed\n", documents.passed, documents.failed);
     printf("fragments: %d passed, %d failed\n", fragments.passed, fragments.failed);
-    printf("scripting off: %d passed, %d failed\n", scriptingOff.passed, scriptingOff.failed);
-    printf("scripting on: %d passed, %d failed\n", scriptingOn.passed, scriptingOn.failed);
+    printf("scripting-off: %d passed, %d failed\n", scriptingOff.passed, scriptingOff.failed);
+    printf("scripting-on: %d passed, %d failed\n", scriptingOn.passed, scriptingOn.failed);
     for (const auto &[folder, counts] : byFolder) {
         printf("%s: %d passed, %d failed\n", folder.c_str(), counts.passed, counts.failed);
     }
