@@ -396,8 +396,9 @@ void bindNodes(py::module_ &module) {
             "parsed; the standard HTML tree holds characters already). Comments and attributes "
             "are left out; script and style text is not (see visible_text). "
             "Set on an element or document, its children become one text node (none for ''); "
-            "set on a text node, it becomes its value. Either way the str is stored escaped, so "
-            "text reads it back and it is written out as text: 'a < b' as a &lt; b.")
+            "set on a text node, it becomes its value. Either way the str is stored as the tree "
+            "needs (as it is in the standard HTML tree, escaped in the others), so text reads it "
+            "back and it is written out as text: 'a < b' as a &lt; b.")
         .def_property_readonly(
             "visible_text", &visibleTextOf,
             "The text a reader sees below this node, as a browser's innerText gives it for the "
@@ -418,11 +419,13 @@ void bindNodes(py::module_ &module) {
              "get(name, default=None, *, raw=False)\n--\n\nThe value of the attribute called "
              "name (any case), or default. The value's characters, its references decoded by "
              "the document's rules (HTML attribute values or XML): '?a=1&amp;b=2' gives "
-             "'?a=1&b=2'. With raw=True, the value as stored in the markup, which for a value "
-             "set from a str is its escaped form: 'a & b' gives 'a &amp; b'.")
+             "'?a=1&b=2'. With raw=True, the value as stored: in the forgiving and XML trees the "
+             "markup, which for a value set from a str is its escaped form ('a & b' gives "
+             "'a &amp; b'); in the standard HTML tree the characters, as without raw.")
         .def("set", &setAttribute, py::arg("name"), py::arg("value"),
              "set(name, value)\n--\n\nSets or replaces an element's attribute. value is str "
-             "(stored escaped, so that get gives it back and the markup stays valid: "
+             "(stored so that get gives it back and the markup stays valid: as it is in the "
+             "standard HTML tree, whose writer escapes it, and escaped in the others, where "
              "'say \"hi\" & go' is stored as 'say &quot;hi&quot; &amp; go'), int (32 bits, in "
              "decimal), float (as text that reads back as the same number: 2.500000, 1e-07) or "
              "bytes (base64). A replaced attribute keeps its place and the case of its name.")

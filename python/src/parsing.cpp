@@ -89,8 +89,8 @@ struct HtmlRequest {
 // tree='standard' (the default) or 'forgiving'; ignore= and allow= belong to the forgiving
 // builder and scripting= to the standard one, and are refused with TypeError elsewhere rather
 // than left without effect.
-HtmlRequest htmlRequest(const char *function, py::handle tree, py::handle ignore,
-                        py::handle allow, bool scripting) {
+HtmlRequest htmlRequest(const char *function, py::handle tree, py::handle ignore, py::handle allow,
+                        bool scripting) {
     HtmlRequest request;
     const std::string name = utf8Argument(tree, "tree");
     if (name == "forgiving") {
@@ -248,9 +248,8 @@ void bindParsing(py::module_ &module) {
             return parseBytes(htmlRequest("parse_html", tree, ignore, allow, scripting), data,
                               "parse_html");
         },
-        py::arg("data"), py::kw_only(), py::arg("tree") = "standard",
-        py::arg("scripting") = false, py::arg("ignore") = nothing, py::arg("allow") = py::none(),
-        parseHtmlDoc);
+        py::arg("data"), py::kw_only(), py::arg("tree") = "standard", py::arg("scripting") = false,
+        py::arg("ignore") = nothing, py::arg("allow") = py::none(), parseHtmlDoc);
     module.def(
         "parse_html_fragment",
         [](py::object data, py::object context, bool scripting) {
@@ -274,9 +273,8 @@ void bindParsing(py::module_ &module) {
         [](py::object path, py::object tree, bool scripting, py::object ignore, py::object allow) {
             return parseFile(htmlRequest("parse_html_file", tree, ignore, allow, scripting), path);
         },
-        py::arg("path"), py::kw_only(), py::arg("tree") = "standard",
-        py::arg("scripting") = false, py::arg("ignore") = nothing, py::arg("allow") = py::none(),
-        parseHtmlFileDoc);
+        py::arg("path"), py::kw_only(), py::arg("tree") = "standard", py::arg("scripting") = false,
+        py::arg("ignore") = nothing, py::arg("allow") = py::none(), parseHtmlFileDoc);
     module.def(
         "parse_xml_file",
         [](py::object path) {

@@ -80,9 +80,8 @@ py::str textOf(const Node &node) {
 
 py::str visibleTextOf(const Node &node) {
     size_t length = 0;
-    char *text = torvTextVisible(node.record,
-                                 node.tree->mode == Mode::xml ? TORV_TEXT_XML : TORV_TEXT_HTML,
-                                 &length);
+    char *text = torvTextVisible(
+        node.record, node.tree->mode == Mode::xml ? TORV_TEXT_XML : TORV_TEXT_HTML, &length);
     return takeText(text, length);
 }
 
