@@ -11,6 +11,8 @@ const char *rowLabel(Row row, InputKind kind) {
     switch (row) {
         case Row::Events:
             return "events";
+        case Row::EventsLengths:
+            return "events (lengths)";
         case Row::Tree:
             return kind == InputKind::Html ? "HTML tree" : "XML tree";
         case Row::TreeWithoutEmptyTexts:
@@ -25,9 +27,12 @@ const char *rowLabel(Row row, InputKind kind) {
     return "?";
 }
 
-// The peers build one kind of XML tree: torv's without empty texts is held to it too.
+// The peers have one way to deliver events and build one kind of XML tree: torv's events with
+// lengths, and its tree without empty texts, are held to them too.
 Row peerRowOf(Row row) {
     switch (row) {
+        case Row::EventsLengths:
+            return Row::Events;
         case Row::TreeWithoutEmptyTexts:
             return Row::Tree;
         case Row::HeapWithoutEmptyTexts:
@@ -43,6 +48,12 @@ constexpr Target kTargets[] = {
     {"events, XML", Row::Events, InputKind::Xml, "expat", Bound::AtLeast, 6, Scope::Files, false},
     {"events, HTML", Row::Events, InputKind::Html, "libxml2", Bound::AtLeast, 12, Scope::Files,
      false},
+    {"events (lengths), XML", Row::EventsLengths, InputKind::Xml, "libxml2", Bound::AtLeast, 4,
+     Scope::Files, false},
+    {"events (lengths), XML", Row::EventsLengths, InputKind::Xml, "expat", Bound::AtLeast, 8,
+     Scope::Files, false},
+    {"events (lengths), HTML", Row::EventsLengths, InputKind::Html, "libxml2", Bound::AtLeast, 14,
+     Scope::Files, false},
     {"XML tree", Row::Tree, InputKind::Xml, "pugixml", Bound::AtLeast, 1, Scope::Documents, false},
     {"XML tree", Row::Tree, InputKind::Xml, "RapidXML", Bound::AtLeast, 1, Scope::Documents, false},
     {"XML tree, no empty texts", Row::TreeWithoutEmptyTexts, InputKind::Xml, "pugixml",
@@ -119,6 +130,8 @@ Row rowOf(Task task) {
     switch (task) {
         case Task::Events:
             return Row::Events;
+        case Task::EventsLengths:
+            return Row::EventsLengths;
         case Task::Tree:
             return Row::Tree;
         case Task::Write:
@@ -146,8 +159,8 @@ void Results::printTable(FILE *out, const std::vector<Input> &inputs,
     }
     std::fprintf(out, "\n");
     for (const Input &input : inputs) {
-        for (Row row : {Row::Events, Row::Tree, Row::TreeWithoutEmptyTexts, Row::Write, Row::Heap,
-                        Row::HeapWithoutEmptyTexts}) {
+        for (Row row : {Row::Events, Row::EventsLengths, Row::Tree, Row::TreeWithoutEmptyTexts,
+                        Row::Write, Row::Heap, Row::HeapWithoutEmptyTexts}) {
             const Cell *torv = find({input.name, row, "torv"});
             bool any = false;
             std::string line = "| " + input.name + " | " + megabytesText(input.bytes.size()) +

@@ -13,9 +13,18 @@
 
 namespace torvbench {
 
-// A table row of one input: the timed tasks and the heap a finished tree holds. The rows of
-// torv's XML tree without empty texts compare it with the peers' trees and their heaps.
-enum class Row { Events, Tree, TreeWithoutEmptyTexts, Write, Heap, HeapWithoutEmptyTexts };
+// A table row of one input: the timed tasks and the heap a finished tree holds. torv's events
+// with lengths, and its XML tree without empty texts with that tree's heap, are held to the
+// peers' rows of the same task.
+enum class Row {
+    Events,
+    EventsLengths,
+    Tree,
+    TreeWithoutEmptyTexts,
+    Write,
+    Heap,
+    HeapWithoutEmptyTexts,
+};
 
 struct CellKey {
     std::string input;

@@ -23,6 +23,8 @@ class Run {
         : data_(bytes.data()), sizeAndPlace_(bytes.size() | (inPlace ? kInPlace : 0)) {}
 
     std::string_view bytes() const { return {data_, sizeAndPlace_ & ~kInPlace}; }
+    // The bytes alone, for a scan's consumer that makes no nodes (the span handlers).
+    operator std::string_view() const { return bytes(); }
     bool inPlace() const { return (sizeAndPlace_ & kInPlace) != 0; }
     // The run without its last byte (it has one), in place where it was.
     Run withoutLastByte() const { return Run(bytes().substr(0, bytes().size() - 1), inPlace()); }

@@ -143,7 +143,7 @@ struct BuildingScan : parser::ShippedScanCursor {
                 valueless.remove_suffix(1);
             }
             if (!valueless.empty()) {
-                build.attribute({valueless, inPlace && collected.inChunk}, {});
+                build.attribute(dom::Run(valueless, inPlace && collected.inChunk), dom::Run());
             }
         }
         build.elementEnd(name);
@@ -163,7 +163,7 @@ struct BuildingScan : parser::ShippedScanCursor {
                 beginElement(collected, oldFlags);
             }
             if ((oldFlags & TORV_FLAG_ATTR_LIST) != 0) {
-                build.attribute(runOf(collected), {});
+                build.attribute(runOf(collected), dom::Run());
             }
             if ((oldFlags & (TORV_FLAG_ATTR_VALUE | TORV_FLAG_QUOTED)) != 0) {
                 build.attribute(runOf(attribute), runOf(collected));
@@ -176,7 +176,7 @@ struct BuildingScan : parser::ShippedScanCursor {
             } else if ((oldFlags & TORV_FLAG_NAME_PENDING) != 0) {
                 beginElement(collected, oldFlags);
             } else if ((oldFlags & TORV_FLAG_ATTR_LIST) != 0 && !collected.text.empty()) {
-                build.attribute(runOf(collected), {});
+                build.attribute(runOf(collected), dom::Run());
             } else if ((oldFlags & TORV_FLAG_ATTR_VALUE) != 0) {
                 build.attribute(runOf(attribute), runOf(collected));
             } else if ((oldFlags & TORV_FLAG_COMMENT) != 0) {
