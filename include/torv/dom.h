@@ -5,9 +5,11 @@
  * Every string a node holds is the node's own copy, made when it was stored
  * and released with the node or when replaced; getters return it without
  * copying. (Nodes a tree builder made share copies of the fixed names
- * "#document", "#text" and "#comment", kept as long as any of them.) Change
- * names and values only through domNodeSetName and domNodeSetValue, never by
- * writing into them. Names compare without regard to ASCII letter case.
+ * "#document", "#text" and "#comment", and those of a whole input parsed in
+ * one call point into the document's one copy of that input; each such copy
+ * is kept as long as any node that may point into it.) Change names and
+ * values only through domNodeSetName and domNodeSetValue, never by writing
+ * into them. Names compare without regard to ASCII letter case.
  * Functions do nothing, or return null or 0, for a null node, element, name
  * or list. Allocation failures never crash: a constructor that cannot get its
  * memory returns null, and an edit that cannot get memory changes nothing.
