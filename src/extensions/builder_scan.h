@@ -283,6 +283,76 @@ struct BuildingScan : parser::ShippedScanCursor {
         }
     }
 
+    // Where a tag taken whole leaves the scan: in the tag's name still, for the generic code to go
+    // on with, or past the tag, or in its attribute list.
+    enum class AfterTag { kTagName, kContent, kAttributes };
+
+    // The flags right after the "<" that opens a tag in content.
+    static constexpr uint32_t kTagOpened = parser::flagsAfter(kShippedRules[0], TORV_FLAG_CONTENT);
+    static_assert(kTagOpened ==
+                  parser::flagsAfter(kShippedRules[0], TORV_FLAG_CONTENT | TORV_FLAG_MARKUP));
+
+    // The tags markup is mostly made of, taken whole right after their "<": a start tag whose
+    // name ends at ">", at a blank or at "/>", and an end tag "</name>". The grammar's rows do it
+    // all (8 for the name's first byte, 1 for a "/", 2 or 6 where the name ends), but the name's
+    // end is found with one search and every decision on the flags is known beforehand. Any other
+    // tag, or one the chunk cuts, is left to the generic code where this stopped.
+    TORV_INLINE_ALWAYS AfterTag wholeTag(const uint8_t *&at) {
+        using grammar::TagName;
+        constexpr uint32_t kNamed = parser::flagsAfter(kShippedRules[8], kTagOpened);
+        constexpr uint32_t kSlashed = parser::flagsAfter(kShippedRules[1], kTagOpened);
+        constexpr uint32_t kSlashedNamed = parser::flagsAfter(kShippedRules[8], kSlashed);
+        if (flags != kTagOpened || at == end) {
+            return AfterTag::kTagName;
+        }
+        const uint8_t *name = at;
+        if (TagName::rowFor(*name, kTagOpened) == 1) { // "</"
+            if (end - name < 2 || TagName::rowFor(name[1], kSlashed) != 8) {
+                return AfterTag::kTagName;
+            }
+            const uint8_t *stop =
+                parser::findStop<StopsOf<TagName, TagName::stopModeOf(kSlashedNamed)>>(
+                    name + 2, end, begin, level);
+            if (stop == end) {
+                return AfterTag::kTagName;
+            }
+            flags = kSlashedNamed;
+            at = stop;
+            if (TagName::rowFor(*stop, kSlashedNamed) == 2) {
+                transit<2>(at);
+                return AfterTag::kContent;
+            }
+            transit<6>(at);
+            return AfterTag::kAttributes;
+        }
+        if (TagName::rowFor(*name, kTagOpened) != 8) {
+            return AfterTag::kTagName;
+        }
+        const uint8_t *stop = parser::findStop<StopsOf<TagName, TagName::stopModeOf(kNamed)>>(
+            name + 1, end, begin, level);
+        if (stop == end) {
+            return AfterTag::kTagName;
+        }
+        flags = kNamed;
+        at = stop;
+        switch (TagName::rowFor(*stop, kNamed)) {
+            case 2:
+                transit<2>(at);
+                return AfterTag::kContent;
+            case 6:
+                transit<6>(at);
+                return AfterTag::kAttributes;
+            default: // "/": a self-closing tag when ">" follows
+                if (end - stop < 2 ||
+                    TagName::rowFor(stop[1], parser::flagsAfter(kShippedRules[1], kNamed)) != 2) {
+                    return AfterTag::kTagName;
+                }
+                stay<TagName, 1>(at);
+                transit<2>(at);
+                return AfterTag::kContent;
+        }
+    }
+
     // One block of code per state, as in the scanner for the shipped tables: each finds its next
     // stop byte, selects the row and applies it, and a transition goes straight on in its target
     // state's code. Returns when the chunk ends.
@@ -296,7 +366,14 @@ struct BuildingScan : parser::ShippedScanCursor {
                     return;
                 }
                 transit<0>(at);
-                goto tagName;
+                switch (wholeTag(at)) {
+                    case AfterTag::kContent:
+                        goto content;
+                    case AfterTag::kAttributes:
+                        goto attributes;
+                    default:
+                        goto tagName;
+                }
             case TORV_STATE_TAG_NAME:
             tagName:
                 at = nextStop<grammar::TagName>(at);
