@@ -162,6 +162,9 @@ void Results::printTable(FILE *out, const std::vector<Input> &inputs,
         for (Row row : {Row::Events, Row::EventsLengths, Row::Tree, Row::TreeWithoutEmptyTexts,
                         Row::Write, Row::Heap, Row::HeapWithoutEmptyTexts}) {
             const Cell *torv = find({input.name, row, "torv"});
+            if (torv == nullptr && peerRowOf(row) != row) {
+                continue; // a row of torv's own that this input does not have
+            }
             bool any = false;
             std::string line = "| " + input.name + " | " + megabytesText(input.bytes.size()) +
                                " | " + rowLabel(row, input.kind) + " |";

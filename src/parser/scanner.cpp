@@ -93,13 +93,16 @@ int32_t parseOwnBuffer(TorvParserRecord *parser, char *buffer, uint32_t count) {
 }
 
 // Room for the whole of a regular file and one byte more, to see it end; a guess for others.
+// 0 for a regular file too long for one chunk, which is not read whole.
 size_t roomForWhole(FILE *file) {
     struct stat status {};
-    if (fstat(fileno(file), &status) == 0 && S_ISREG(status.st_mode) && status.st_size > 0 &&
-        static_cast<uint64_t>(status.st_size) < UINT32_MAX) {
-        return static_cast<size_t>(status.st_size) + 1;
+    if (fstat(fileno(file), &status) != 0 || !S_ISREG(status.st_mode) || status.st_size == 0) {
+        return 65536;
     }
-    return 65536;
+    if (static_cast<uint64_t>(status.st_size) >= UINT32_MAX) {
+        return 0;
+    }
+    return static_cast<size_t>(status.st_size) + 1;
 }
 
 // Reads what remains of the file into one block from malloc. False when memory ran short or the
@@ -109,6 +112,9 @@ bool readWhole(FILE *file, char **bytes, size_t *count) {
     size_t room = roomForWhole(file);
     *bytes = nullptr;
     *count = 0;
+    if (room == 0) {
+        return false;
+    }
     for (;;) {
         if (*bytes == nullptr || *count == room) {
             if (*bytes != nullptr) {
