@@ -205,6 +205,18 @@ TORV_API int32_t domNodeListGetNumEntries(DomNodeListRecord *list);
 /* The first item (walk it through next), or null for an empty list. */
 TORV_API DomNodeListItem *domNodeListGetFirstNode(DomNodeListRecord *list);
 
+/* ---- Memory kept between documents. The tree builders carve nodes from
+ * blocks of some 100 KiB. When a document is released, its blocks are kept
+ * (up to 64 MiB in all, shared by every thread, taken and given back without
+ * a lock) and the next documents are built in them, so that a program that
+ * parses one page after another does not hand the memory back to the system
+ * and fault it in again each time. This is the library's only state shared
+ * between parsers. It is freed at the end of the process. ---------------- */
+
+/* Frees the blocks kept for the next documents, now; any thread may call it
+ * at any time. Memory that live documents and nodes use is not touched. */
+TORV_API void domReleaseCachedMemory(void);
+
 /* ---- Attributes: a parentless chain from element->attributes, in the order
  * first set; names unique without regard to case. ---------------------- */
 

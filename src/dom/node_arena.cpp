@@ -4,6 +4,7 @@
 
 #include "document_census.h"
 #include "node_storage.h"
+#include "slab_cache.h"
 
 #include <atomic>
 #include <cstdlib>
@@ -76,19 +77,35 @@ void letGoOfSlab(NodeArena *arena) {
     forgetSlab(arena);
 }
 
+// A slab released before, or else a new one of `size` bytes; null when memory is short.
+SlabHead *newSlab(NodeArena *arena, size_t size) {
+    if (arena->reserve == nullptr) {
+        arena->reserve = takeCachedSlabs();
+    }
+    SlabHead *slab = arena->reserve;
+    if (slab != nullptr) {
+        arena->reserve = slab->older;
+        return slab;
+    }
+    slab = static_cast<SlabHead *>(malloc(size));
+    if (slab != nullptr) {
+        slab->size = static_cast<uint32_t>(size);
+    }
+    return slab;
+}
+
 bool startSlab(NodeArena *arena) {
     const size_t size = arena->nextSlabSize != 0 ? arena->nextSlabSize : kFirstSlabSize;
     letGoOfSlab(arena);
-    auto *slab = static_cast<char *>(malloc(size));
-    if (slab == nullptr) {
+    SlabHead *head = newSlab(arena, size);
+    if (head == nullptr) {
         return false;
     }
-    auto *head = reinterpret_cast<SlabHead *>(slab);
-    head->size = static_cast<uint32_t>(size);
+    auto *slab = reinterpret_cast<char *>(head);
     head->older = arena->slabs;
     head->owner = arena;
     arena->slabs = head;
-    memcpy(slab + size - sizeof kFixedNames, kFixedNames, sizeof kFixedNames);
+    memcpy(slab + head->size - sizeof kFixedNames, kFixedNames, sizeof kFixedNames);
     arena->nextSlabSize =
         static_cast<uint32_t>(size * 2 < kLargestSlabSize ? size * 2 : kLargestSlabSize);
     carveFromStart(arena, slab);
@@ -114,11 +131,7 @@ void releaseWhole(NodeArena *arena, bool keepNewestSlab) {
     }
     arena->longStrings = nullptr;
     SlabHead *kept = keepNewestSlab ? arena->slabs : nullptr;
-    for (SlabHead *slab = kept != nullptr ? kept->older : arena->slabs; slab != nullptr;) {
-        SlabHead *older = slab->older;
-        free(slab);
-        slab = older;
-    }
+    cacheSlabs(kept != nullptr ? kept->older : arena->slabs);
     arena->slabs = kept;
     arena->carvedBefore = 0;
     if (kept != nullptr) {
@@ -144,6 +157,12 @@ void releaseNodeByNode(NodeArena *arena, DomNodeRecord *document) {
     arena->slabs = nullptr;
     arena->longStrings = nullptr;
     arena->carvedBefore = 0;
+}
+
+// Slabs the arena took from the cache and did not use go back to it.
+void returnReserve(NodeArena *arena) {
+    cacheSlabs(arena->reserve);
+    arena->reserve = nullptr;
 }
 
 } // namespace
@@ -189,12 +208,14 @@ void releaseDocument(NodeArena *arena, DomNodeRecord *document, bool keepSlab) {
     } else {
         releaseNodeByNode(arena, document);
     }
+    returnReserve(arena);
 }
 
 void releaseSlabRecords(SlabHead *slab, uint32_t count) {
     std::atomic_ref<uint32_t> references(slab->references);
     if (references.fetch_sub(count, std::memory_order_acq_rel) == count) {
-        free(slab);
+        slab->older = nullptr;
+        cacheSlabs(slab);
     }
 }
 

@@ -76,6 +76,7 @@ struct NodeArena {
     uint64_t carvedBefore;       // records carved for the document from its earlier slabs
     SlabHead *slabs;             // every slab of the document, newest first
     LongStringTail *longStrings; // every long string of the document, newest first
+    SlabHead *reserve;           // slabs from the cache (slab_cache.h) not carved from yet
 };
 
 // The slab a carved record lies in.
@@ -167,7 +168,7 @@ void dropNewestLongString(NodeArena *arena);
 // carve that one from a slab it kept, else it holds no memory at all.
 void releaseDocument(NodeArena *arena, DomNodeRecord *document, bool keepSlab);
 
-// Releases `count` records of the slab.
+// Releases `count` records of the slab; the last one gives the slab to the cache.
 void releaseSlabRecords(SlabHead *slab, uint32_t count);
 
 } // namespace torv::dom
