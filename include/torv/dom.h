@@ -189,7 +189,9 @@ TORV_API DomNodeListRecord *domNodeFindNodesByName(DomNodeRecord *start, const c
 TORV_API void domNodeFindNodesByName_r(DomNodeListRecord *list, DomNodeRecord *start,
                                        const char *name);
 
-/* ---- Result lists: own their items, not the nodes. --------------------- */
+/* ---- Result lists: own their items, not the nodes. Items are allocated
+ * in blocks that the list holds: walk them, and take one out only with
+ * domNodeListRemoveNode, never by freeing or relinking it yourself. ------ */
 
 /* A new empty list, or null when memory is short. */
 TORV_API DomNodeListRecord *domNodeListNew(void);
