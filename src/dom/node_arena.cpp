@@ -31,7 +31,9 @@ static_assert(kFirstSlabSize >= sizeof(SlabHead) + kChunkBytes - 1 + sizeof(Chun
                                     sizeof kFixedNames);
 
 void startChunk(NodeArena *arena, char *chunk) {
-    reinterpret_cast<ChunkHead *>(chunk)->slab = reinterpret_cast<SlabHead *>(arena->slab);
+    auto *head = reinterpret_cast<ChunkHead *>(chunk);
+    head->slab = reinterpret_cast<SlabHead *>(arena->slab);
+    head->check = chunkCheckOf(head->slab, head);
     arena->next = chunk + sizeof(ChunkHead);
     arena->chunkLimit = chunk + kChunkBytes;
 }
@@ -110,15 +112,6 @@ bool startSlab(NodeArena *arena) {
         static_cast<uint32_t>(size * 2 < kLargestSlabSize ? size * 2 : kLargestSlabSize);
     carveFromStart(arena, slab);
     return true;
-}
-
-bool anySlabEdited(SlabHead *slab) {
-    for (; slab != nullptr; slab = slab->older) {
-        if (slabEdited(slab)) {
-            return true;
-        }
-    }
-    return false;
 }
 
 // Every node is in the document: the memory goes as a whole, but for the newest slab when the
@@ -202,13 +195,52 @@ void dropNewestLongString(NodeArena *arena) {
 }
 
 void releaseDocument(NodeArena *arena, DomNodeRecord *document, bool keepSlab) {
-    if (arena->slabs != nullptr && !anySlabEdited(arena->slabs) &&
+    if (!arena->elementIndexInSlab) {
+        free(arena->elementIndex);
+    }
+    arena->elementIndex = nullptr;
+    arena->elementIndexInSlab = false;
+    arena->selectionsWithoutIndex = 0;
+    if (arena->slabs != nullptr && !documentEdited(arena) &&
         treeHoldsExactlyItsRecords(arena, document)) {
         releaseWhole(arena, keepSlab);
     } else {
         releaseNodeByNode(arena, document);
     }
     returnReserve(arena);
+}
+
+NodeArena *builderOfDocument(const DomNodeRecord *document) {
+    if (document->nodeType != DOM_NODE_TYPE_DOCUMENT || !isCarved(document)) {
+        return nullptr;
+    }
+    // The 4 KiB that hold the record are mapped, so their first bytes can be read whoever owns
+    // them; the slab they name is only looked at once the check says it is one.
+    const auto *chunk = reinterpret_cast<const ChunkHead *>(reinterpret_cast<uintptr_t>(document) &
+                                                            ~(kChunkBytes - 1));
+    if (chunk->check == 0 || chunk->check != chunkCheckOf(chunk->slab, chunk)) {
+        return nullptr;
+    }
+    // A builder's document lives as long as its arena, which holds the slab meanwhile.
+    return const_cast<NodeArena *>(slabOwner(chunk->slab));
+}
+
+bool documentEdited(const NodeArena *arena) {
+    for (SlabHead *slab = arena->slabs; slab != nullptr; slab = slab->older) {
+        if (slabEdited(slab)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void freeSlab(SlabHead *slab) {
+    char *start = firstChunkIn(reinterpret_cast<char *>(slab));
+    char *end = reinterpret_cast<char *>(slab) + slab->size;
+    for (char *chunk = start; chunk + sizeof(ChunkHead) <= end; chunk += kChunkBytes) {
+        reinterpret_cast<ChunkHead *>(chunk)->check = 0;
+    }
+    free(slab);
 }
 
 void releaseSlabRecords(SlabHead *slab, uint32_t count) {

@@ -58,9 +58,18 @@ struct LongStringTail {
 };
 
 // Heads every chunk; a multiple of 16 bytes, so the records behind it start at a multiple of 16.
+// The check tells a chunk of a live slab from whatever bytes start the 4 KiB around a record that
+// a caller laid out itself (its slab is freed with the check cleared).
 struct alignas(16) ChunkHead {
     SlabHead *slab;
+    uintptr_t check;
 };
+
+inline uintptr_t chunkCheckOf(const SlabHead *slab, const ChunkHead *chunk) {
+    return (reinterpret_cast<uintptr_t>(slab) ^ reinterpret_cast<uintptr_t>(chunk)) *
+               0x9E3779B97F4A7C15ULL +
+           1;
+}
 static_assert(sizeof(ChunkHead) % 16 == 0 && kCarvedRecordStride % 16 == 0);
 
 // All zero: empty and ready.
@@ -77,6 +86,12 @@ struct NodeArena {
     SlabHead *slabs;             // every slab of the document, newest first
     LongStringTail *longStrings; // every long string of the document, newest first
     SlabHead *reserve;           // slabs from the cache (slab_cache.h) not carved from yet
+    // The selectors' index of the document's elements, or null: in the slack of a slab, or a
+    // block of its own that goes with the document. And how many selections ran below the
+    // document without one.
+    void *elementIndex;
+    bool elementIndexInSlab;
+    uint32_t selectionsWithoutIndex;
 };
 
 // The slab a carved record lies in.
@@ -167,6 +182,16 @@ void dropNewestLongString(NodeArena *arena);
 // never joined it). Afterwards the arena is ready for the next document; with keepSlab it may
 // carve that one from a slab it kept, else it holds no memory at all.
 void releaseDocument(NodeArena *arena, DomNodeRecord *document, bool keepSlab);
+
+// The arena that built the document, or null when it is not a tree builder's document. Any
+// record may be asked about, one that a caller laid out itself included.
+NodeArena *builderOfDocument(const DomNodeRecord *document);
+
+// Whether a tree function changed a node of the arena's document.
+bool documentEdited(const NodeArena *arena);
+
+// Frees a slab that no record uses.
+void freeSlab(SlabHead *slab);
 
 // Releases `count` records of the slab; the last one gives the slab to the cache.
 void releaseSlabRecords(SlabHead *slab, uint32_t count);

@@ -51,7 +51,7 @@ class SlabCache {
                 kept = chain;
                 keptBytes += chain->size;
             } else {
-                free(chain);
+                freeSlab(chain);
             }
             chain = older;
         }
@@ -85,7 +85,7 @@ class SlabCache {
     static void freeChain(SlabHead *chain) {
         while (chain != nullptr) {
             SlabHead *older = chain->older;
-            free(chain);
+            freeSlab(chain);
             chain = older;
         }
     }

@@ -5,6 +5,7 @@
 #include "document_order.h"
 #include "generator.h"
 #include "node_lists.h"
+#include "selector_test_support.h"
 
 #include <functional>
 #include <gtest/gtest.h>
@@ -32,6 +33,7 @@ struct RandomSource {
 
 using Generator = selector_test::Generator<RandomSource>;
 using TreeMaker = std::function<DomNodeRecord *(Generator &)>;
+using TreeRelease = std::function<void(DomNodeRecord *)>;
 using SelectorMaker = std::function<SelectorList(Generator &)>;
 
 SelectorList anySelector(Generator &generator) {
@@ -68,7 +70,8 @@ bool expect(const SelectorList &selector, const std::vector<DomNodeRecord *> &el
 
 // Checks `rounds` generated selectors against each tree the seeds give.
 void checkTrees(unsigned firstSeed, unsigned seeds, int rounds, const TreeMaker &makeTree,
-                const SelectorMaker &makeSelector = anySelector) {
+                const SelectorMaker &makeSelector = anySelector,
+                const TreeRelease &releaseTree = domDocumentDestroy) {
     int failures = 0;
     for (unsigned seed = firstSeed; seed < firstSeed + seeds && failures < 5; ++seed) {
         RandomSource source(seed);
@@ -134,7 +137,7 @@ void checkTrees(unsigned firstSeed, unsigned seeds, int rounds, const TreeMaker 
             }
             domSelectorDestroy(compiled);
         }
-        domDocumentDestroy(document);
+        releaseTree(document);
     }
 }
 
@@ -171,6 +174,24 @@ TEST(SelectorProperty, AgreesOnLongSiblingChains) {
             return generator.tree(16 + generator.below(24), Generator::Shape::wide);
         },
         [](Generator &generator) { return generator.siblingChain(5 + generator.below(12)); });
+}
+
+// The generated trees written out and parsed again: a builder's document, which selections scan
+// through an index of its elements from the second one on. Each tree meets many selectors, so
+// most of them go through the index.
+TEST(SelectorProperty, AgreesOnParsedTreesThroughTheirElementIndex) {
+    for (const int32_t extension : {TORV_EXTENSION_XML, TORV_EXTENSION_HTML}) {
+        SCOPED_TRACE(extension);
+        std::unique_ptr<selector_test::ParsedDocument> parsed;
+        const TreeMaker parse = [&](Generator &generator) {
+            DomNodeRecord *made = generator.tree(1 + generator.below(40));
+            const std::string markup = markupOf(made);
+            domDocumentDestroy(made);
+            parsed = std::make_unique<selector_test::ParsedDocument>(markup, extension);
+            return parsed->document();
+        };
+        checkTrees(5001, 200, 25, parse, anySelector, [&](DomNodeRecord *) { parsed.reset(); });
+    }
 }
 
 } // namespace

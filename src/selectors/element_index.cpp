@@ -1,0 +1,194 @@
+#include "element_index.h"
+
+#include "../dom/names.h"
+#include "../dom/node_arena.h"
+#include "../dom/standard_nodes.h"
+#include "css_lexer.h"
+#include "growable.h"
+#include "tree_steps.h"
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+
+namespace torv::selectors {
+namespace {
+
+using torv::dom::foldAsciiCase;
+
+constexpr uint32_t kFnvPrime = 16777619U;
+constexpr uint32_t kFirstCapacity = 1024;
+// Attribute values with references decode to what their bytes do not show: such an element may
+// have any id and classes.
+constexpr uint32_t kAnyTraits = UINT32_MAX;
+
+bool isNamed(const char *name, size_t length, const char *wanted, size_t wantedLength) {
+    return length == wantedLength && torv::dom::namesEqual(name, wanted);
+}
+
+uint32_t classTraits(const char *value) {
+    uint32_t traits = 0;
+    const auto *at = reinterpret_cast<const unsigned char *>(value);
+    for (;;) {
+        while (*at != 0 && isBlank(*at)) {
+            ++at;
+        }
+        if (*at == 0) {
+            return traits;
+        }
+        const unsigned char *start = at;
+        while (*at != 0 && !isBlank(*at)) {
+            ++at;
+        }
+        traits |= traitBit(Trait::className, reinterpret_cast<const char *>(start),
+                           static_cast<size_t>(at - start));
+    }
+}
+
+uint32_t traitsOf(const DomNodeRecord *element) {
+    uint32_t traits = 0;
+    for (const DomNodeRecord *attribute = element->attributes; attribute != nullptr;
+         attribute = attribute->nextSibling) {
+        const char *name = attribute->nodeName;
+        if (name == nullptr) {
+            continue;
+        }
+        const size_t length = std::strlen(name);
+        traits |= traitBit(Trait::attribute, name, length);
+        const bool id = isNamed(name, length, "id", 2);
+        if (!id && !isNamed(name, length, "class", 5)) {
+            continue;
+        }
+        const char *value = attribute->nodeValue != nullptr ? attribute->nodeValue : "";
+        if (std::strchr(value, '&') != nullptr) {
+            return kAnyTraits;
+        }
+        traits |= id ? traitBit(Trait::id, value, std::strlen(value)) : classTraits(value);
+    }
+    return traits;
+}
+
+// Room for one more entry; false when memory is short (the index is then freed).
+bool makeRoom(ElementIndex *&index) {
+    if (index->count < index->capacity) {
+        return true;
+    }
+    const size_t capacity = static_cast<size_t>(index->capacity) * 2;
+    if (capacity >= kNoEntry) {
+        free(index);
+        index = nullptr;
+        return false;
+    }
+    void *grown = realloc(index, sizeof(ElementIndex) + capacity * sizeof(ElementEntry));
+    if (grown == nullptr) {
+        free(index);
+        index = nullptr;
+        return false;
+    }
+    index = static_cast<ElementIndex *>(grown);
+    index->capacity = static_cast<uint32_t>(capacity);
+    return true;
+}
+
+// The children of one node as the walk passes through them.
+struct Level {
+    uint32_t parent;    // the node's entry, kNoEntry when it is no element
+    uint32_t lastChild; // its last element child so far
+};
+
+// Every element below the document in the order a selection's walk meets them: template contents
+// are left out, as the walk leaves them.
+ElementIndex *buildIndex(DomNodeRecord *document, uint64_t records) {
+    auto *index = static_cast<ElementIndex *>(
+        malloc(sizeof(ElementIndex) + kFirstCapacity * sizeof(ElementEntry)));
+    Growable<Level> levels;
+    if (index == nullptr || !levels.push({kNoEntry, kNoEntry})) {
+        free(index);
+        return nullptr;
+    }
+    *index = {document, records, 0, kFirstCapacity};
+    for (DomNodeRecord *node = document->firstChild; node != nullptr;) {
+        uint32_t entry = kNoEntry;
+        if (isElement(node)) {
+            if (!makeRoom(index)) {
+                return nullptr;
+            }
+            Level &level = levels.back();
+            entry = index->count++;
+            index->entries()[entry] = {node, elementNameHash(node->nodeName), traitsOf(node),
+                                       level.parent, level.lastChild};
+            level.lastChild = entry;
+        }
+        if (node->firstChild != nullptr && !torv::dom::isTemplateContent(node)) {
+            if (!levels.push({entry, kNoEntry})) {
+                free(index);
+                return nullptr;
+            }
+            node = node->firstChild;
+            continue;
+        }
+        while (node != document && node->nextSibling == nullptr) {
+            node = node->parentNode;
+            levels.truncate(levels.size() - 1);
+        }
+        node = node != document ? node->nextSibling : nullptr;
+    }
+    return index;
+}
+
+// A small document's index fits the room left in the slab its last records came from, and then
+// costs no block of its own.
+bool moveIntoSlab(dom::NodeArena *arena, ElementIndex *&index) {
+    const size_t bytes = sizeof(ElementIndex) + index->count * sizeof(ElementEntry);
+    const size_t withAlignment = bytes + alignof(ElementIndex) - 1;
+    if (!dom::arenaHasStringRoom(arena, withAlignment)) {
+        return false;
+    }
+    const auto room = reinterpret_cast<uintptr_t>(dom::carveStrings(arena, withAlignment));
+    auto *moved = reinterpret_cast<ElementIndex *>((room + alignof(ElementIndex) - 1) &
+                                                   ~(alignof(ElementIndex) - 1));
+    std::memcpy(static_cast<void *>(moved), index, bytes);
+    moved->capacity = moved->count;
+    free(index);
+    index = moved;
+    return true;
+}
+
+} // namespace
+
+uint32_t foldedHash(const char *bytes, size_t length, uint32_t seed) {
+    uint32_t hash = seed;
+    for (size_t i = 0; i < length; ++i) {
+        hash = (hash ^ foldAsciiCase(static_cast<unsigned char>(bytes[i]))) * kFnvPrime;
+    }
+    return hash;
+}
+
+uint32_t elementNameHash(const char *name) {
+    return name != nullptr ? foldedHash(name, std::strlen(name), 0x811C9DC5U) | 1U : 0;
+}
+
+ElementIndex *elementIndexFor(DomNodeRecord *document) {
+    dom::NodeArena *arena = dom::builderOfDocument(document);
+    if (arena == nullptr || dom::documentEdited(arena)) {
+        return nullptr;
+    }
+    auto *index = static_cast<ElementIndex *>(arena->elementIndex);
+    const uint64_t records = dom::documentRecords(arena);
+    if (index != nullptr && index->document == document && index->records == records) {
+        return index;
+    }
+    if (arena->selectionsWithoutIndex < 1) {
+        ++arena->selectionsWithoutIndex;
+        return nullptr;
+    }
+    if (!arena->elementIndexInSlab) {
+        free(index);
+    }
+    index = buildIndex(document, records);
+    arena->elementIndexInSlab = index != nullptr && moveIntoSlab(arena, index);
+    arena->elementIndex = index;
+    return index;
+}
+
+} // namespace torv::selectors
