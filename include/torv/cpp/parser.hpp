@@ -18,7 +18,8 @@ namespace torv {
  * of the members initialize(), deinitialize(), elementBegin(std::string_view name),
  * elementEnd(std::string_view name), attribute(std::string_view name, std::string_view value),
  * text(std::string_view) and comment(std::string_view), or an Events made of lambdas. Handler
- * strings are valid only during the call. A handler's exception stops the delivery of further
+ * strings are valid only during the call: mostly views into the piece being parsed, otherwise
+ * into the parser's buffer. A handler's exception stops the delivery of further
  * events and is rethrown by the parse call once the parse is closed.
  *
  * Input of any size can be parsed: whole (parse, parseFile, parseStream) or piece by piece
@@ -148,10 +149,12 @@ class Parser {
         static_assert(detail::handlesAnyEvent<H>,
                       "torv::Parser: the handler has none of the event members (or they cannot "
                       "be called on it; a const handler needs const members)");
+        const TorvSpanHandlerSet handlers = detail::Trampolines<H>::handlerSet();
+        if (torvParserSetSpanHandlers(record_, &handlers, &state_->events) == 0) {
+            throw std::bad_alloc();
+        }
         state_->events = detail::EventContext{};
         state_->events.handler = const_cast<void *>(static_cast<const void *>(&handler));
-        record_->handlers = detail::Trampolines<H>::handlerSet();
-        record_->userContext = &state_->events;
         callInitialize();
         state_->open = true;
         rethrowHandlerError();
@@ -181,8 +184,7 @@ class Parser {
                 record_->handlers.deinitialize(record_, record_->userContext);
             }
             if (state_->mode == Mode::events) {
-                record_->handlers = TorvHandlerSet{};
-                record_->userContext = nullptr;
+                torvParserSetSpanHandlers(record_, nullptr, nullptr); // keeps its record
                 std::exception_ptr error = std::exchange(state_->events.error, nullptr);
                 if (error) {
                     std::rethrow_exception(error);
