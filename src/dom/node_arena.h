@@ -88,7 +88,7 @@ struct NodeArena {
     SlabHead *reserve;           // slabs from the cache (slab_cache.h) not carved from yet
     // The selectors' index of the document's elements, or null: in the slack of a slab, or a
     // block of its own that goes with the document. And how many selections ran below the
-    // document without one.
+    // document without one. Selections on several threads read and set both atomically.
     void *elementIndex;
     bool elementIndexInSlab;
     uint32_t selectionsWithoutIndex;

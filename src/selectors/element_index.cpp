@@ -7,6 +7,7 @@
 #include "growable.h"
 #include "tree_steps.h"
 
+#include <atomic>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -173,21 +174,24 @@ ElementIndex *elementIndexFor(DomNodeRecord *document) {
     if (arena == nullptr || dom::documentEdited(arena)) {
         return nullptr;
     }
-    auto *index = static_cast<ElementIndex *>(arena->elementIndex);
-    const uint64_t records = dom::documentRecords(arena);
-    if (index != nullptr && index->document == document && index->records == records) {
-        return index;
+    // Threads may select below one document at once: the one that makes the second selection
+    // builds the index and publishes it, the others walk until it is there. An index that no
+    // longer holds (the builder carved more records since) is kept until the document goes, as
+    // another thread may still read it, and selections walk instead.
+    std::atomic_ref<void *> published(arena->elementIndex);
+    auto *index = static_cast<ElementIndex *>(published.load(std::memory_order_acquire));
+    if (index != nullptr) {
+        return index->document == document && index->records == dom::documentRecords(arena)
+                   ? index
+                   : nullptr;
     }
-    if (arena->selectionsWithoutIndex < 1) {
-        ++arena->selectionsWithoutIndex;
+    std::atomic_ref<uint32_t> selections(arena->selectionsWithoutIndex);
+    if (selections.fetch_add(1, std::memory_order_relaxed) != 1) {
         return nullptr;
     }
-    if (!arena->elementIndexInSlab) {
-        free(index);
-    }
-    index = buildIndex(document, records);
+    index = buildIndex(document, dom::documentRecords(arena));
     arena->elementIndexInSlab = index != nullptr && moveIntoSlab(arena, index);
-    arena->elementIndex = index;
+    published.store(index, std::memory_order_release);
     return index;
 }
 

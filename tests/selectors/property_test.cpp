@@ -12,6 +12,7 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <torv/html5.h>
 #include <torv/select.h>
 #include <vector>
 
@@ -192,6 +193,19 @@ TEST(SelectorProperty, AgreesOnParsedTreesThroughTheirElementIndex) {
         };
         checkTrees(5001, 200, 25, parse, anySelector, [&](DomNodeRecord *) { parsed.reset(); });
     }
+    // The HTML standard's parser rebuilds the markup with its own repairs; its documents are
+    // indexed the same way.
+    TorvHtml5Parser *parser = torvHtml5ParserNew(0);
+    ASSERT_NE(parser, nullptr);
+    const TreeMaker parseStandard = [&](Generator &generator) {
+        DomNodeRecord *made = generator.standardTree(1 + generator.below(40));
+        const std::string markup = markupOf(made);
+        domDocumentDestroy(made);
+        torvHtml5ParserParseString(parser, markup.data(), markup.size());
+        return torvHtml5ParserGetDocument(parser);
+    };
+    checkTrees(6001, 200, 25, parseStandard, anySelector, [](DomNodeRecord *) {});
+    torvHtml5ParserDestroy(parser);
 }
 
 } // namespace
