@@ -23,7 +23,9 @@
  * releases its document as a whole, without freeing its nodes one by one,
  * once one pass over the tree has found it holding exactly the nodes the
  * builder made, and a node linked in or taken out by hand makes it release the
- * document node by node instead.
+ * document node by node instead. Selections (torv/select.h) below a builder's
+ * document go through an index of its elements that only the tree functions
+ * keep up to date.
  */
 #ifndef TORV_DOM_H
 #define TORV_DOM_H

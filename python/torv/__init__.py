@@ -32,6 +32,7 @@ from ._torv import (
     parse_html_file,
     parse_xml,
     parse_xml_file,
+    release_cached_memory,
     text_node,
 )
 
@@ -51,6 +52,7 @@ __all__ = [
     "parse_html_file",
     "parse_xml",
     "parse_xml_file",
+    "release_cached_memory",
     "text_node",
 ]
 
