@@ -5,6 +5,7 @@
 #include "../dom/standard_nodes.h"
 #include "css_lexer.h"
 #include "growable.h"
+#include "prefetch.h"
 #include "tree_steps.h"
 
 #include <atomic>
@@ -18,6 +19,7 @@ namespace {
 using torv::dom::foldAsciiCase;
 
 constexpr uint32_t kFnvPrime = 16777619U;
+constexpr uint32_t kNameSeed = 0x811C9DC5U;
 constexpr uint32_t kFirstCapacity = 1024;
 // Attribute values with references decode to what their bytes do not show: such an element may
 // have any id and classes.
@@ -46,6 +48,17 @@ uint32_t classTraits(const char *value) {
     }
 }
 
+// foldedHash of a NUL-terminated string, and its length.
+uint32_t hashUpToNul(const char *text, uint32_t seed, size_t &length) {
+    uint32_t hash = seed;
+    const char *at = text;
+    for (; *at != '\0'; ++at) {
+        hash = (hash ^ foldAsciiCase(static_cast<unsigned char>(*at))) * kFnvPrime;
+    }
+    length = static_cast<size_t>(at - text);
+    return hash;
+}
+
 uint32_t traitsOf(const DomNodeRecord *element) {
     uint32_t traits = 0;
     for (const DomNodeRecord *attribute = element->attributes; attribute != nullptr;
@@ -54,8 +67,8 @@ uint32_t traitsOf(const DomNodeRecord *element) {
         if (name == nullptr) {
             continue;
         }
-        const size_t length = std::strlen(name);
-        traits |= traitBit(Trait::attribute, name, length);
+        size_t length;
+        traits |= 1U << (hashUpToNul(name, static_cast<uint32_t>(Trait::attribute), length) >> 27);
         const bool id = isNamed(name, length, "id", 2);
         if (!id && !isNamed(name, length, "class", 5)) {
             continue;
@@ -109,8 +122,11 @@ ElementIndex *buildIndex(DomNodeRecord *document, uint64_t records) {
     }
     *index = {document, records, 0, kFirstCapacity};
     for (DomNodeRecord *node = document->firstChild; node != nullptr;) {
+        prefetchAt(node, kRecordsAhead);
+        prefetchAt(node, kRecordsAhead + 64);
         uint32_t entry = kNoEntry;
         if (isElement(node)) {
+            prefetchAt(node->nodeName, kNamesAhead);
             if (!makeRoom(index)) {
                 return nullptr;
             }
@@ -166,7 +182,8 @@ uint32_t foldedHash(const char *bytes, size_t length, uint32_t seed) {
 }
 
 uint32_t elementNameHash(const char *name) {
-    return name != nullptr ? foldedHash(name, std::strlen(name), 0x811C9DC5U) | 1U : 0;
+    size_t length;
+    return name != nullptr ? hashUpToNul(name, kNameSeed, length) | 1U : 0;
 }
 
 ElementIndex *elementIndexFor(DomNodeRecord *document) {

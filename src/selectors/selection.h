@@ -8,6 +8,7 @@
 #include "element_index.h"
 #include "index_filter.h"
 #include "matcher.h"
+#include "prefetch.h"
 
 #include <cstdint>
 #include <torv/dom.h>
@@ -28,19 +29,6 @@ inline DomNodeRecord *nextBelow(const DomNodeRecord *start, DomNodeRecord *node)
         node = node->parentNode;
     }
     return nullptr;
-}
-
-// Builders lay a tree out in document order: records upwards, a few dozen to a 4 KiB chunk, their
-// strings downwards from the other end of the block. A walk over a large tree is bound by memory,
-// so it asks for the records some hundred nodes ahead, and for the names a little below this
-// one, while it reads these; that roughly halves its time. Prefetching is only a hint: it never
-// faults, whatever the address, and a tree laid out otherwise only loses the gain.
-constexpr intptr_t kRecordsAhead = 16384;
-constexpr intptr_t kNamesAhead = -2048;
-
-inline void prefetchAt(const void *address, intptr_t distance) {
-    __builtin_prefetch(reinterpret_cast<const void *>(reinterpret_cast<uintptr_t>(address) +
-                                                      static_cast<uintptr_t>(distance)));
 }
 
 // Whether the element's name could be one of those the root list asks for.
