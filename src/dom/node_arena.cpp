@@ -211,7 +211,8 @@ void releaseDocument(NodeArena *arena, DomNodeRecord *document, bool keepSlab) {
 }
 
 NodeArena *builderOfDocument(const DomNodeRecord *document) {
-    if (document->nodeType != DOM_NODE_TYPE_DOCUMENT || !isCarved(document)) {
+    if (document->nodeType != DOM_NODE_TYPE_DOCUMENT || !isCarved(document) ||
+        !bearsBuilderDocumentTag(document)) {
         return nullptr;
     }
     // The 4 KiB that hold the record are mapped, so their first bytes can be read whoever owns

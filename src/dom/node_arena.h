@@ -26,6 +26,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <torv/dom.h>
 
 namespace torv::dom {
@@ -182,6 +183,30 @@ void dropNewestLongString(NodeArena *arena);
 // never joined it). Afterwards the arena is ready for the next document; with keepSlab it may
 // carve that one from a slab it kept, else it holds no memory at all.
 void releaseDocument(NodeArena *arena, DomNodeRecord *document, bool keepSlab);
+
+// A builder's document carries a tag made from its own address in the padding at the end of its
+// record, so that telling it from a record a caller laid out reads nothing outside the record
+// unless that record bears the tag too, which no copy of a document does.
+constexpr size_t kDocumentTagAt = 76;
+static_assert(offsetof(DomNodeRecord, escaped) < kDocumentTagAt &&
+              kDocumentTagAt + sizeof(uint32_t) == sizeof(DomNodeRecord));
+
+inline uint32_t documentTagFor(const DomNodeRecord *document) {
+    return static_cast<uint32_t>((reinterpret_cast<uintptr_t>(document) * 0x9E3779B97F4A7C15ULL) >>
+                                 32) |
+           1U;
+}
+
+inline void tagBuilderDocument(DomNodeRecord *document) {
+    const uint32_t tag = documentTagFor(document);
+    memcpy(reinterpret_cast<char *>(document) + kDocumentTagAt, &tag, sizeof tag);
+}
+
+inline bool bearsBuilderDocumentTag(const DomNodeRecord *document) {
+    uint32_t tag;
+    memcpy(&tag, reinterpret_cast<const char *>(document) + kDocumentTagAt, sizeof tag);
+    return tag == documentTagFor(document);
+}
 
 // The arena that built the document, or null when it is not a tree builder's document. Any
 // record may be asked about, one that a caller laid out itself included.

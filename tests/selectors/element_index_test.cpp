@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <gtest/gtest.h>
+#include <memory>
 #include <string>
 #include <torv/select.h>
 #include <vector>
@@ -111,6 +112,31 @@ TEST(ElementIndex, ANewParseGetsANewIndex) {
         EXPECT_EQ(answers(document), expected) << input;
     }
     torvParserDestroy(&parser, 0);
+}
+
+// A document record the caller lays out itself is searched by walking it, and telling it from a
+// builder's reads nothing outside its records (the sanitizers would see it).
+TEST(ElementIndex, ADocumentTheCallerLaysOutIsWalked) {
+    std::unique_ptr<DomNodeRecord[]> records(new DomNodeRecord[4]());
+    DomNodeRecord *document = &records[1]; // at a multiple of 16, as a carved record is
+    DomNodeRecord *first = &records[2];
+    DomNodeRecord *second = &records[3];
+    char documentName[] = "#document";
+    char elementName[] = "p";
+    document->nodeType = DOM_NODE_TYPE_DOCUMENT;
+    document->nodeName = documentName;
+    document->firstChild = first;
+    document->lastChild = second;
+    for (DomNodeRecord *element : {first, second}) {
+        element->nodeType = DOM_NODE_TYPE_ELEMENT;
+        element->nodeName = elementName;
+        element->parentNode = document;
+    }
+    first->nextSibling = second;
+    second->previousSibling = first;
+    for (int round = 0; round < 3; ++round) {
+        EXPECT_EQ(selector_test::selectLabels(document, "p"), "p p");
+    }
 }
 
 } // namespace
