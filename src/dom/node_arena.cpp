@@ -235,6 +235,19 @@ bool documentEdited(const NodeArena *arena) {
     return false;
 }
 
+uint64_t documentEdits(const NodeArena *arena) {
+    uint64_t edits = 0;
+    for (SlabHead *slab = arena->slabs; slab != nullptr; slab = slab->older) {
+        const uint32_t count =
+            std::atomic_ref<uint32_t>(slab->edited).load(std::memory_order_relaxed);
+        if (count == UINT32_MAX) {
+            return UINT64_MAX;
+        }
+        edits += count;
+    }
+    return edits;
+}
+
 void freeSlab(SlabHead *slab) {
     char *start = firstChunkIn(reinterpret_cast<char *>(slab));
     char *end = reinterpret_cast<char *>(slab) + slab->size;

@@ -45,7 +45,7 @@ struct NodeArena;
 struct SlabHead {
     uint32_t references;
     uint32_t size;   // bytes in the slab, head included
-    uint32_t edited; // 1 once a tree function changed one of its nodes (atomic)
+    uint32_t edited; // the changes tree functions made to its nodes, up to UINT32_MAX (atomic)
     SlabHead *older; // the document's slab made before this one, or null
     // The arena whose document the slab belongs to, or null once the arena let go of it while
     // records of it live on (atomic).
@@ -102,8 +102,13 @@ inline SlabHead *slabOf(const DomNodeRecord *node) {
 }
 
 // The tree functions changed one of the slab's nodes: its document is released node by node.
+// The count stops at its top rather than come back to 0.
 inline void markSlabEdited(SlabHead *slab) {
-    std::atomic_ref<uint32_t>(slab->edited).store(1, std::memory_order_relaxed);
+    std::atomic_ref<uint32_t> edited(slab->edited);
+    uint32_t count = edited.load(std::memory_order_relaxed);
+    while (count != UINT32_MAX &&
+           !edited.compare_exchange_weak(count, count + 1, std::memory_order_relaxed)) {
+    }
 }
 
 inline bool slabEdited(SlabHead *slab) {
@@ -214,6 +219,10 @@ NodeArena *builderOfDocument(const DomNodeRecord *document);
 
 // Whether a tree function changed a node of the arena's document.
 bool documentEdited(const NodeArena *arena);
+
+// The changes tree functions made to the nodes of the arena's document so far, or UINT64_MAX
+// once they are too many to count.
+uint64_t documentEdits(const NodeArena *arena);
 
 // Frees a slab that no record uses.
 void freeSlab(SlabHead *slab);

@@ -97,6 +97,27 @@ TEST(ElementIndex, EveryTreeFunctionThatChangesTheDocumentIsSeenBySelections) {
     }
 }
 
+// A document changed before its index was made is indexed as it then is; the next change still
+// makes selections walk again.
+TEST(ElementIndex, AnIndexMadeAfterChangesGoesWithTheNextChange) {
+    ParsedDocument parsed(kMarkup, TORV_EXTENSION_XML);
+    const auto expectedNow = [&] {
+        DomNodeRecord *copy = domNodeClone(parsed.document());
+        const std::vector<std::string> expected = answers(copy);
+        domDocumentDestroy(copy);
+        return expected;
+    };
+    domNodeAppendChild(parsed.byId("b"), newP("n1"));
+    const std::vector<std::string> changed = expectedNow();
+    EXPECT_EQ(answers(parsed.document()), changed);
+    EXPECT_EQ(answers(parsed.document()), changed); // through the index
+    domElementSetAttribute(parsed.byId("p3"), "class", "x");
+    const std::vector<std::string> changedAgain = expectedNow();
+    EXPECT_NE(changedAgain, changed);
+    EXPECT_EQ(answers(parsed.document()), changedAgain);
+    EXPECT_EQ(answers(parsed.document()), changedAgain);
+}
+
 // A parse on the same parser starts a new document with an index of its own.
 TEST(ElementIndex, ANewParseGetsANewIndex) {
     TorvParserRecord parser;
