@@ -235,17 +235,13 @@ bool documentEdited(const NodeArena *arena) {
     return false;
 }
 
-uint64_t documentEdits(const NodeArena *arena) {
-    uint64_t edits = 0;
+bool documentChangedByTreeFunction(const NodeArena *arena) {
     for (SlabHead *slab = arena->slabs; slab != nullptr; slab = slab->older) {
-        const uint32_t count =
-            std::atomic_ref<uint32_t>(slab->edited).load(std::memory_order_relaxed);
-        if (count == UINT32_MAX) {
-            return UINT64_MAX;
+        if ((slabMarks(slab) & kChangedByTreeFunction) != 0) {
+            return true;
         }
-        edits += count;
     }
-    return edits;
+    return false;
 }
 
 void freeSlab(SlabHead *slab) {

@@ -45,7 +45,7 @@ struct NodeArena;
 struct SlabHead {
     uint32_t references;
     uint32_t size;   // bytes in the slab, head included
-    uint32_t edited; // the changes tree functions made to its nodes, up to UINT32_MAX (atomic)
+    uint32_t edited; // kReleaseNodeByNode and kChangedByTreeFunction marks (atomic)
     SlabHead *older; // the document's slab made before this one, or null
     // The arena whose document the slab belongs to, or null once the arena let go of it while
     // records of it live on (atomic).
@@ -101,18 +101,29 @@ inline SlabHead *slabOf(const DomNodeRecord *node) {
     return reinterpret_cast<const ChunkHead *>(chunk)->slab;
 }
 
-// The tree functions changed one of the slab's nodes: its document is released node by node.
-// The count stops at its top rather than come back to 0.
-inline void markSlabEdited(SlabHead *slab) {
+// A slab's marks: its document is released node by node; and a tree function changed one of its
+// nodes, which is what selections ask (the builders mark the first alone).
+constexpr uint32_t kReleaseNodeByNode = 1;
+constexpr uint32_t kChangedByTreeFunction = 2;
+
+inline void markSlab(SlabHead *slab, uint32_t marks) {
     std::atomic_ref<uint32_t> edited(slab->edited);
-    uint32_t count = edited.load(std::memory_order_relaxed);
-    while (count != UINT32_MAX &&
-           !edited.compare_exchange_weak(count, count + 1, std::memory_order_relaxed)) {
+    if ((edited.load(std::memory_order_relaxed) & marks) != marks) {
+        edited.fetch_or(marks, std::memory_order_relaxed);
     }
 }
 
+// The tree functions changed one of the slab's nodes: its document is released node by node.
+inline void markSlabEdited(SlabHead *slab) {
+    markSlab(slab, kReleaseNodeByNode | kChangedByTreeFunction);
+}
+
+inline uint32_t slabMarks(SlabHead *slab) {
+    return std::atomic_ref<uint32_t>(slab->edited).load(std::memory_order_relaxed);
+}
+
 inline bool slabEdited(SlabHead *slab) {
-    return std::atomic_ref<uint32_t>(slab->edited).load(std::memory_order_relaxed) != 0;
+    return slabMarks(slab) != 0;
 }
 
 inline const NodeArena *slabOwner(SlabHead *slab) {
@@ -220,9 +231,9 @@ NodeArena *builderOfDocument(const DomNodeRecord *document);
 // Whether a tree function changed a node of the arena's document.
 bool documentEdited(const NodeArena *arena);
 
-// The changes tree functions made to the nodes of the arena's document so far, or UINT64_MAX
-// once they are too many to count.
-uint64_t documentEdits(const NodeArena *arena);
+// Whether a tree function changed a node of the arena's document (the builder's own changes
+// left out).
+bool documentChangedByTreeFunction(const NodeArena *arena);
 
 // Frees a slab that no record uses.
 void freeSlab(SlabHead *slab);

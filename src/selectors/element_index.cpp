@@ -112,7 +112,7 @@ struct Level {
 
 // Every element below the document in the order a selection's walk meets them: template contents
 // are left out, as the walk leaves them.
-ElementIndex *buildIndex(DomNodeRecord *document, uint64_t records, uint64_t edits) {
+ElementIndex *buildIndex(DomNodeRecord *document, uint64_t records) {
     auto *index = static_cast<ElementIndex *>(
         malloc(sizeof(ElementIndex) + kFirstCapacity * sizeof(ElementEntry)));
     Growable<Level> levels;
@@ -120,7 +120,7 @@ ElementIndex *buildIndex(DomNodeRecord *document, uint64_t records, uint64_t edi
         free(index);
         return nullptr;
     }
-    *index = {document, records, edits, 0, kFirstCapacity};
+    *index = {document, records, 0, kFirstCapacity};
     for (DomNodeRecord *node = document->firstChild; node != nullptr;) {
         prefetchAt(node, kRecordsAhead);
         prefetchAt(node, kRecordsAhead + 64);
@@ -188,11 +188,7 @@ uint32_t elementNameHash(const char *name) {
 
 ElementIndex *elementIndexFor(DomNodeRecord *document) {
     dom::NodeArena *arena = dom::builderOfDocument(document);
-    if (arena == nullptr) {
-        return nullptr;
-    }
-    const uint64_t edits = dom::documentEdits(arena);
-    if (edits == UINT64_MAX) {
+    if (arena == nullptr || dom::documentChangedByTreeFunction(arena)) {
         return nullptr;
     }
     // Threads may select below one document at once: the one that makes the second selection
@@ -202,8 +198,7 @@ ElementIndex *elementIndexFor(DomNodeRecord *document) {
     std::atomic_ref<void *> published(arena->elementIndex);
     auto *index = static_cast<ElementIndex *>(published.load(std::memory_order_acquire));
     if (index != nullptr) {
-        return index->document == document && index->records == dom::documentRecords(arena) &&
-                       index->edits == edits
+        return index->document == document && index->records == dom::documentRecords(arena)
                    ? index
                    : nullptr;
     }
@@ -211,7 +206,7 @@ ElementIndex *elementIndexFor(DomNodeRecord *document) {
     if (selections.fetch_add(1, std::memory_order_relaxed) != 1) {
         return nullptr;
     }
-    index = buildIndex(document, dom::documentRecords(arena), edits);
+    index = buildIndex(document, dom::documentRecords(arena));
     arena->elementIndexInSlab = index != nullptr && moveIntoSlab(arena, index);
     published.store(index, std::memory_order_release);
     return index;

@@ -5,10 +5,10 @@
 // reads a record only for an element that the index cannot rule out.
 //
 // The first selection below a document walks the tree; the second builds the index, so that a
-// document selected once costs nothing more. The index holds while the tree is as it was when
-// the index was made: a tree function that changes any node of the document counts the change
-// in the node's slab, and a builder that adds nodes counts them, and either way the selections
-// after it walk the tree again.
+// document selected once costs nothing more. The index holds while no tree function has changed
+// the document: one that changes a node of it marks the node's slab (and every node it links
+// in gets there through a node of the document), and a builder that adds nodes counts them;
+// either way the selections after it walk the tree.
 #pragma once
 
 #include <cstdint>
@@ -29,7 +29,6 @@ struct ElementEntry {
 struct ElementIndex {
     const DomNodeRecord *document;
     uint64_t records; // the document's records when the index was made
-    uint64_t edits;   // and the changes tree functions had made to them
     uint32_t count;
     uint32_t capacity;
     ElementEntry *entries() { return reinterpret_cast<ElementEntry *>(this + 1); }

@@ -97,9 +97,9 @@ TEST(ElementIndex, EveryTreeFunctionThatChangesTheDocumentIsSeenBySelections) {
     }
 }
 
-// A document changed before its index was made is indexed as it then is; the next change still
-// makes selections walk again.
-TEST(ElementIndex, AnIndexMadeAfterChangesGoesWithTheNextChange) {
+// A document a tree function changed before its second selection gets no index: changes below
+// nodes linked in later could not be told. Its selections keep answering for the tree as it is.
+TEST(ElementIndex, ADocumentChangedBeforeItsSecondSelectionIsWalked) {
     ParsedDocument parsed(kMarkup, TORV_EXTENSION_XML);
     const auto expectedNow = [&] {
         DomNodeRecord *copy = domNodeClone(parsed.document());
@@ -110,8 +110,9 @@ TEST(ElementIndex, AnIndexMadeAfterChangesGoesWithTheNextChange) {
     domNodeAppendChild(parsed.byId("b"), newP("n1"));
     const std::vector<std::string> changed = expectedNow();
     EXPECT_EQ(answers(parsed.document()), changed);
-    EXPECT_EQ(answers(parsed.document()), changed); // through the index
-    domElementSetAttribute(parsed.byId("p3"), "class", "x");
+    EXPECT_EQ(answers(parsed.document()), changed);
+    // A change inside the node linked in touches no node the builder made.
+    domElementSetAttribute(parsed.byId("n1"), "class", "x");
     const std::vector<std::string> changedAgain = expectedNow();
     EXPECT_NE(changedAgain, changed);
     EXPECT_EQ(answers(parsed.document()), changedAgain);
