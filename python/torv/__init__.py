@@ -36,6 +36,7 @@ from ._torv import (
     parse_html_fragment,
     parse_xml,
     parse_xml_file,
+    release_cached_memory,
     text_node,
 )
 
@@ -56,6 +57,7 @@ __all__ = [
     "parse_html_fragment",
     "parse_xml",
     "parse_xml_file",
+    "release_cached_memory",
     "text_node",
 ]
 

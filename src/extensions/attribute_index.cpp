@@ -187,7 +187,7 @@ void replaceValue(dom::NodeArena *arena, DomNodeRecord *attribute, dom::Run valu
         stored[value.bytes().size()] = '\0';
     }
     if (!dom::isInBlock(attribute, attribute->nodeValue)) {
-        dom::noteEdited(attribute);
+        dom::noteStringFreedAlone(attribute);
         dom::releaseNodeString(attribute, attribute->nodeValue);
     }
     attribute->nodeValue = stored;
