@@ -6,6 +6,7 @@
 #include <climits>
 #include <iostream>
 #include <regex>
+#include <torv/dom.h>
 
 namespace torvbench {
 
@@ -20,6 +21,9 @@ bool tryOnce(const Contender &contender, const Input &input, bool measurable, Re
             return contender.parseEvents(input);
         case Task::Tree:
         case Task::TreeWithoutEmptyTexts: {
+            // torv keeps the slabs of released trees for the next ones: without them the heap
+            // grows by all the new tree holds.
+            domReleaseCachedMemory();
             size_t before = heapInUse();
             void *tree = contender.buildTree(input);
             size_t after = heapInUse();
