@@ -17,7 +17,7 @@ piece_size=2048
 mkdir -p "$out"/{events_fuzzer,html_builder_fuzzer,xml_roundtrip_fuzzer,variant_fuzzer,tree_edit_fuzzer}
 mkdir -p "$out"/text_decode_fuzzer "$out"/selector_compile_fuzzer "$out"/selector_match_fuzzer
 mkdir -p "$out"/html5_tokenizer_fuzzer
-mkdir -p "$out"/html5_tree_fuzzer "$out"/html5_chunking_fuzzer
+mkdir -p "$out"/html5_tree_fuzzer "$out"/html5_chunking_fuzzer "$out"/html5_round_trip_fuzzer
 
 # One markup sample, written once per target with that target's leading parameter bytes.
 # events: largest chunk, seed of the cuts. html: option bits (0x80: an allow-list line follows).
@@ -38,7 +38,8 @@ add_markup() {
     { printf '\100\007\003'; cat "$file"; } >"$out/html5_tokenizer_fuzzer/$name"
     { printf '\000\001\000'; cat "$file"; } >"$out/html5_tokenizer_fuzzer/$name-bytewise"
     # html5 tree: a document, a td fragment with scripting, an svg fragment. html5 chunking: the
-    # scripting and fragment bits, then eight piece sizes.
+    # scripting and fragment bits, then eight piece sizes. html5 round trip: a document, a
+    # document with scripting, a table fragment.
     { printf '\000'; cat "$file"; } >"$out/html5_tree_fuzzer/$name"
     { printf '\005'; cat "$file"; } >"$out/html5_tree_fuzzer/$name-td-scripting"
     { printf '\026'; cat "$file"; } >"$out/html5_tree_fuzzer/$name-svg"
@@ -46,6 +47,9 @@ add_markup() {
         >"$out/html5_chunking_fuzzer/$name"
     { printf '\003\001\001\001\001\001\001\001\001'; cat "$file"; } \
         >"$out/html5_chunking_fuzzer/$name-bytewise"
+    { printf '\000'; cat "$file"; } >"$out/html5_round_trip_fuzzer/$name"
+    { printf '\001'; cat "$file"; } >"$out/html5_round_trip_fuzzer/$name-scripting"
+    { printf '\010'; cat "$file"; } >"$out/html5_round_trip_fuzzer/$name-table"
 }
 
 for file in "$seeds"/markup/*; do

@@ -5,6 +5,7 @@
 // the list only shrinks. TORV_HTML5_VERBOSE=1 prints the counts of every file and each
 // failing run's trees.
 #include "known_failures.h"
+#include "round_trip.h"
 #include "tree_cases.h"
 
 #include <cstdio>
@@ -12,6 +13,7 @@
 #include <gtest/gtest.h>
 #include <map>
 #include <random>
+#include <set>
 #include <string>
 
 namespace {
@@ -129,6 +131,74 @@ TEST_F(TreeConstruction, ChunkedFeedGivesTheTreeOfOneCall) {
         EXPECT_EQ(torv_test::parseToHtml5libFormat(treeCase, scripting, pieces), whole)
             << treeCase.file << " " << treeCase.index << " in random pieces";
     }
+}
+
+// Every run's tree written out and parsed again gives the same tree, but for the trees that
+// round_trip.h leaves out by rule and the runs below, whose markup reads back differently for a
+// reason of their own.
+struct RoundTripException {
+    const char *run; // FILE INDEX on|off
+    const char *why;
+};
+
+constexpr RoundTripException kRoundTripExceptions[] = {
+    {"", ""},
+};
+
+TEST_F(TreeConstruction, SerializedTreeParsesBackTheSame) {
+    std::set<std::string> excepted;
+    for (const RoundTripException &exception : kRoundTripExceptions) {
+        if (*exception.run != '\0') {
+            excepted.insert(exception.run);
+        }
+    }
+    Counts counts;
+    std::map<std::string, int> byRule;
+    for (const TreeCase &treeCase : cases_) {
+        for (int scripting = 0; scripting <= 1; ++scripting) {
+            if (treeCase.scripting >= 0 && treeCase.scripting != scripting) {
+                continue;
+            }
+            torv_test::ParseSetup setup;
+            setup.scripting = scripting == 1;
+            if (treeCase.isFragment) {
+                setup.contextName = treeCase.contextName.c_str();
+                setup.contextNamespace = treeCase.contextNamespace;
+            }
+            const torv_test::RoundTrip result = torv_test::roundTrip(treeCase.data, setup);
+            const std::string name = treeCase.file + " " + std::to_string(treeCase.index) +
+                                     (scripting == 1 ? " on" : " off");
+            const bool listed = excepted.erase(name) == 1;
+            switch (result.outcome) {
+                case torv_test::RoundTrip::Outcome::kSame:
+                    counts.passed += 1;
+                    EXPECT_FALSE(listed)
+                        << name << " reads back the same now: take it off the list";
+                    break;
+                case torv_test::RoundTrip::Outcome::kExcluded:
+                    byRule[result.exclusion] += 1;
+                    break;
+                case torv_test::RoundTrip::Outcome::kDifferent:
+                    (listed ? byRule["a run of kRoundTripExceptions"] : counts.failed) += 1;
+                    EXPECT_TRUE(listed) << name << " reads back differently\n#data\n"
+                                        << treeCase.data << "\n#markup\n"
+                                        << result.markup << "\n#first\n"
+                                        << result.first << "#second\n"
+                                        << result.second;
+                    break;
+                case torv_test::RoundTrip::Outcome::kOutOfMemory:
+                    ADD_FAILURE() << name << ": memory ran short";
+                    break;
+            }
+        }
+    }
+    for (const std::string &name : excepted) {
+        ADD_FAILURE() << name << " is listed but no such run reads back differently";
+    }
+    for (const auto &[rule, count] : byRule) {
+        printf("left out, %s: %d\n", rule.c_str(), count);
+    }
+    printf("round-trip: %d passed, %d failed\n", counts.passed, counts.failed);
 }
 
 } // namespace
