@@ -78,13 +78,19 @@ constexpr size_t kMaxFormattingElements = 100;
 // element left open under many others makes each of its end tags cost the whole depth.
 constexpr size_t kAdoptionAgencyReach = 256;
 
+// A FormattingEntry's signature not made yet.
+constexpr uint32_t kNoSignature = 0;
+
 struct FormattingEntry {
     DomNodeRecord *node; // null: a marker
     TagId id;
-    uint32_t signature; // formattingSignature(node): entries that differ in it are not identical
+    // formattingSignature(node), or kNoSignature until an entry of the same element needs it:
+    // entries that differ in it are not identical.
+    uint32_t signature;
 };
 
-// A hash of an element's name and attributes that does not depend on their order.
+// A hash of an element's name and attributes that does not depend on their order; never
+// kNoSignature.
 uint32_t formattingSignature(const DomNodeRecord *element);
 
 enum class QuirksMode : uint8_t { kNoQuirks, kQuirks, kLimitedQuirks };
