@@ -116,6 +116,17 @@ void TreeBuilder::characters(std::string_view text, SourceSpan) {
             return;
         }
     }
+    if (mode_ == InsertionMode::kInBody && !failed_ && current().isHtml() &&
+        !(fragment_ && open_.size() == 1) && text[0] != '\0') {
+        // Most text lies in the body's HTML elements: what the in body mode does with it,
+        // without the dispatch through the modes.
+        reconstructFormatting();
+        insertCharacters(text);
+        if (framesetOk_ && leadingWhitespace(text) != text.size()) {
+            framesetOk_ = false;
+        }
+        return;
+    }
     Token token{TokenKind::kCharacters, nullptr, text, nullptr};
     dispatch(token);
 }
@@ -188,7 +199,9 @@ void TreeBuilder::dispatch(Token &token) {
     if (token.kind != TokenKind::kCharacters) {
         ignoreLinefeed_ = false;
     }
-    if (useForeignContentRules(token)) {
+    // Only a foreign adjusted current node can send the token to the rules for foreign content.
+    const uint8_t ns = adjustedCurrentNode().ns;
+    if (ns != DOM_NAMESPACE_HTML && ns != 0 && useForeignContentRules(token)) {
         if (!foreignContent(token)) {
             return;
         }
