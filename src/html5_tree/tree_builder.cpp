@@ -96,13 +96,34 @@ bool TreeBuilder::start(TokenizerControl control, const char *contextName,
 
 // ---- Token entry points
 
+// Whether a token goes straight to the in body mode: the mode is in body and the adjusted
+// current node an HTML element, as for most tokens of a document.
+bool TreeBuilder::inBodyOfHtml() const {
+    return mode_ == InsertionMode::kInBody && !failed_ && current().isHtml() &&
+           !(fragment_ && open_.size() == 1);
+}
+
 void TreeBuilder::startTag(TagToken &tag) {
     Token token{TokenKind::kStartTag, &tag, {}, nullptr};
+    if (inBodyOfHtml()) {
+        ignoreLinefeed_ = false;
+        if (inBodyStartTag(token)) {
+            reprocess(token);
+        }
+        return;
+    }
     dispatch(token);
 }
 
 void TreeBuilder::endTag(TagToken &tag) {
     Token token{TokenKind::kEndTag, &tag, {}, nullptr};
+    if (inBodyOfHtml()) {
+        ignoreLinefeed_ = false;
+        if (inBodyEndTag(token)) {
+            reprocess(token);
+        }
+        return;
+    }
     dispatch(token);
 }
 
@@ -116,8 +137,7 @@ void TreeBuilder::characters(std::string_view text, SourceSpan) {
             return;
         }
     }
-    if (mode_ == InsertionMode::kInBody && !failed_ && current().isHtml() &&
-        !(fragment_ && open_.size() == 1) && text[0] != '\0') {
+    if (inBodyOfHtml() && text[0] != '\0') {
         // Most text lies in the body's HTML elements: what the in body mode does with it,
         // without the dispatch through the modes.
         reconstructFormatting();
@@ -206,10 +226,11 @@ void TreeBuilder::dispatch(Token &token) {
             return;
         }
     }
-    for (int round = 0; !failed_; ++round) {
-        if (!processIn(mode_, token)) {
-            return;
-        }
+    reprocess(token);
+}
+
+void TreeBuilder::reprocess(Token &token) {
+    while (!failed_ && processIn(mode_, token)) {
     }
 }
 

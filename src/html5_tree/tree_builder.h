@@ -135,6 +135,9 @@ class TreeBuilder {
   private:
     // ---- Dispatch (tree_builder.cpp)
     void dispatch(Token &token);
+    bool inBodyOfHtml() const;
+    // Processes the token in the current mode, again while the mode's handler asks for it.
+    void reprocess(Token &token);
     bool processIn(InsertionMode mode, Token &token);
     bool useForeignContentRules(const Token &token) const;
     const OpenElement &adjustedCurrentNode() const;
