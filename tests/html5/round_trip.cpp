@@ -233,14 +233,6 @@ bool startTagClosesParent(const DomNodeRecord *element, bool quirks) {
     return false;
 }
 
-std::string serialized(const DomNodeRecord *node) {
-    char *markup = nullptr;
-    const int32_t length = domNodeSerializeToString(const_cast<DomNodeRecord *>(node), &markup);
-    std::string out = markup != nullptr && length >= 0 ? std::string(markup, size_t(length)) : "";
-    std::free(markup);
-    return out;
-}
-
 bool isHtmlIntegrationPoint(const DomNodeRecord *node) {
     if (isForeign(node, {"foreignObject", "desc", "title"}, DOM_NAMESPACE_SVG)) {
         return true;
@@ -258,29 +250,37 @@ bool isHtmlIntegrationPoint(const DomNodeRecord *node) {
     return false;
 }
 
-// An HTML element below a foreign element that is no HTML integration point (or at the top of a
-// fragment in such a context), which foster parenting can put there: whether its markup, read
-// in that parent, makes a foreign element (any name that does not leave foreign content does;
-// below mi, mo, mn, ms and mtext, mglyph and malignmark do).
-bool readsBackForeign(const DomNodeRecord *element, const ParseSetup &setup) {
+// An element of another namespace than its foreign parent (no HTML integration point), or at the
+// top of a fragment in a foreign context: foster parenting can put an element there that the
+// parent reads differently. Whether its start tag, read in that parent, makes an element of
+// another namespace: an HTML name that does not leave foreign content takes the parent's (below
+// mi, mo, mn, ms and mtext, mglyph and malignmark do), and so does svg below math.
+bool readsBackInAnotherNamespace(const DomNodeRecord *element, const ParseSetup &setup) {
     const DomNodeRecord *parent = openParent(element);
     ParseSetup inParent = setup;
     if (parent != nullptr) {
-        if (parent->nodeNamespace == DOM_NAMESPACE_HTML || isHtmlIntegrationPoint(parent)) {
+        if (parent->nodeNamespace == DOM_NAMESPACE_HTML || isHtmlIntegrationPoint(parent) ||
+            parent->nodeNamespace == element->nodeNamespace) {
             return false;
         }
         inParent.contextName = parent->nodeName;
         inParent.contextNamespace = parent->nodeNamespace;
-    } else if (setup.contextName == nullptr || setup.contextNamespace == DOM_NAMESPACE_HTML) {
+    } else if (setup.contextName == nullptr || setup.contextNamespace == DOM_NAMESPACE_HTML ||
+               setup.contextNamespace == element->nodeNamespace) {
         return false;
     }
+    // The names decide (font leaves foreign content by its attributes), not the values.
+    std::string startTag = "<" + std::string(element->nodeName);
+    for (const DomNodeRecord *a = element->attributes; a != nullptr; a = a->nextSibling) {
+        startTag += " " + std::string(a->nodeName);
+    }
     Parsed again(inParent);
-    if (!again.parse(serialized(element))) {
+    if (!again.parse(startTag + ">")) {
         return false; // memory ran short: the comparison decides
     }
     const DomNodeRecord *read = again.tree()->firstChild;
     return read != nullptr && read->nodeType == DOM_NODE_TYPE_ELEMENT &&
-           read->nodeNamespace != DOM_NAMESPACE_HTML;
+           read->nodeNamespace != element->nodeNamespace;
 }
 
 // Whether root or a node below it meets the test.
@@ -303,10 +303,19 @@ bool anyBelow(const DomNodeRecord *root, Test &&test) {
     return false;
 }
 
-// The parser copies the selected option's contents into a selectedcontent element as the option
-// closes, and does so again for the written markup: only a copy of one of its select's options
-// reads back the same.
-bool matchesAnOption(const DomNodeRecord *selectedContent) {
+bool hasAttribute(const DomNodeRecord *element, const char *name) {
+    for (const DomNodeRecord *a = element->attributes; a != nullptr; a = a->nextSibling) {
+        if (strcmp(a->nodeName, name) == 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// The parser copies the contents of the option its select shows (the last with a selected
+// attribute, else the first) into a selectedcontent element as that option closes, and does so
+// again for the written markup: only that copy reads back the same.
+bool holdsTheShownOption(const DomNodeRecord *selectedContent) {
     const DomNodeRecord *select = selectedContent->parentNode;
     while (select != nullptr && !isHtml(select, "select")) {
         select = select->parentNode;
@@ -314,13 +323,17 @@ bool matchesAnOption(const DomNodeRecord *selectedContent) {
     if (select == nullptr) {
         return true;
     }
-    const std::string copy = treeLines(selectedContent);
-    const auto isOption = [](const DomNodeRecord *node) { return isHtml(node, "option"); };
-    return anyBelow(select,
-                    [&](const DomNodeRecord *node) {
-                        return isOption(node) && treeLines(node) == copy;
-                    }) ||
-           (copy.empty() && !anyBelow(select, isOption));
+    const DomNodeRecord *first = nullptr;
+    const DomNodeRecord *lastSelected = nullptr;
+    anyBelow(select, [&](const DomNodeRecord *node) {
+        if (isHtml(node, "option")) {
+            first = first != nullptr ? first : node;
+            lastSelected = hasAttribute(node, "selected") ? node : lastSelected;
+        }
+        return false;
+    });
+    const DomNodeRecord *shown = lastSelected != nullptr ? lastSelected : first;
+    return treeLines(selectedContent) == (shown != nullptr ? treeLines(shown) : "");
 }
 
 // Why the node's markup reads back differently, or null.
@@ -337,14 +350,14 @@ const char *exclusionOf(const DomNodeRecord *node, const ParseSetup &setup, bool
             return "an attribute value holding a carriage return";
         }
     }
+    if (readsBackInAnotherNamespace(node, setup)) {
+        return "an element below a foreign element that reads its start tag in another namespace";
+    }
     if (node->nodeNamespace != DOM_NAMESPACE_HTML) {
         return nullptr;
     }
-    if (readsBackForeign(node, setup)) {
-        return "an HTML element below a foreign element that reads its markup as foreign";
-    }
-    if (isHtml(node, "selectedcontent") && !matchesAnOption(node)) {
-        return "a selectedcontent element that holds no copy of an option of its select";
+    if (isHtml(node, "selectedcontent") && !holdsTheShownOption(node)) {
+        return "a selectedcontent element that holds no copy of the option its select shows";
     }
     if (isAnyHtml(node, {"pre", "listing", "textarea"}) && node->firstChild != nullptr &&
         node->firstChild->nodeType == DOM_NODE_TYPE_TEXT &&

@@ -7,14 +7,24 @@
 //   drops the line feed right after such a start tag, and the serializer does not add one;
 // - a plaintext element: nothing ends it, so its end tag and all that follows read back as its
 //   text;
-// - a form inside a form (no template between them): the parser ignores a form start tag while
-//   a form is open;
+// - an element nested where its own start tag closes an open element or is ignored, read with
+//   its ancestors as the stack of open elements ("in body": p in p within button scope, a in a
+//   after the last marker, li in li, headings in headings, nested forms, select in select, ...):
+//   foster parenting and the adoption agency nest elements so, and the markup reads back as
+//   siblings;
+// - an element below a foreign element that is no HTML integration point (or at the top of a
+//   fragment in a foreign context) whose start tag reads there in another namespace: foster
+//   parenting puts HTML elements and svg there;
 // - a script, style, xmp, iframe, noembed, noframes or (scripting on) noscript element whose text
 //   followed by its end tag does not read back as that text alone: a script whose text leaves
 //   the tokenizer inside "<!--<script>" swallows its end tag;
-// - a DOCTYPE whose public or system identifier sets the document's mode: only its name is
-//   written, so the mode of the second parse can differ (the identifiers themselves are not
-//   compared);
+// - a selectedcontent element that does not hold a copy of the option its select shows: the
+//   parser copies that option's contents as the option closes, again for the written markup;
+// - a text or attribute value holding a carriage return (only a character reference makes one):
+//   it is written as it is, and the input stream reads it as a line feed;
+// - a DOCTYPE whose public or system identifier or whose errors set the document's mode: only its
+//   name is written, so the mode of the second parse can differ (the identifiers themselves are
+//   not compared);
 // - fragments parsed in a context whose text the tokenizer reads raw (style, script, plaintext,
 //   noscript with scripting on, ...): the parsed nodes come without their context element, so
 //   their texts are written escaped, and the raw context reads the escapes as they are.

@@ -13,7 +13,6 @@
 #include <gtest/gtest.h>
 #include <map>
 #include <random>
-#include <set>
 #include <string>
 
 namespace {
@@ -134,24 +133,9 @@ TEST_F(TreeConstruction, ChunkedFeedGivesTheTreeOfOneCall) {
 }
 
 // Every run's tree written out and parsed again gives the same tree, but for the trees that
-// round_trip.h leaves out by rule and the runs below, whose markup reads back differently for a
-// reason of their own.
-struct RoundTripException {
-    const char *run; // FILE INDEX on|off
-    const char *why;
-};
-
-constexpr RoundTripException kRoundTripExceptions[] = {
-    {"", ""},
-};
-
+// round_trip.h leaves out by rule (each rule's count is printed): no run needs an exception of
+// its own.
 TEST_F(TreeConstruction, SerializedTreeParsesBackTheSame) {
-    std::set<std::string> excepted;
-    for (const RoundTripException &exception : kRoundTripExceptions) {
-        if (*exception.run != '\0') {
-            excepted.insert(exception.run);
-        }
-    }
     Counts counts;
     std::map<std::string, int> byRule;
     for (const TreeCase &treeCase : cases_) {
@@ -168,32 +152,26 @@ TEST_F(TreeConstruction, SerializedTreeParsesBackTheSame) {
             const torv_test::RoundTrip result = torv_test::roundTrip(treeCase.data, setup);
             const std::string name = treeCase.file + " " + std::to_string(treeCase.index) +
                                      (scripting == 1 ? " on" : " off");
-            const bool listed = excepted.erase(name) == 1;
             switch (result.outcome) {
                 case torv_test::RoundTrip::Outcome::kSame:
                     counts.passed += 1;
-                    EXPECT_FALSE(listed)
-                        << name << " reads back the same now: take it off the list";
                     break;
                 case torv_test::RoundTrip::Outcome::kExcluded:
                     byRule[result.exclusion] += 1;
                     break;
                 case torv_test::RoundTrip::Outcome::kDifferent:
-                    (listed ? byRule["a run of kRoundTripExceptions"] : counts.failed) += 1;
-                    EXPECT_TRUE(listed) << name << " reads back differently\n#data\n"
-                                        << treeCase.data << "\n#markup\n"
-                                        << result.markup << "\n#first\n"
-                                        << result.first << "#second\n"
-                                        << result.second;
+                    counts.failed += 1;
+                    ADD_FAILURE() << name << " reads back differently\n#data\n"
+                                  << treeCase.data << "\n#markup\n"
+                                  << result.markup << "\n#first\n"
+                                  << result.first << "#second\n"
+                                  << result.second;
                     break;
                 case torv_test::RoundTrip::Outcome::kOutOfMemory:
                     ADD_FAILURE() << name << ": memory ran short";
                     break;
             }
         }
-    }
-    for (const std::string &name : excepted) {
-        ADD_FAILURE() << name << " is listed but no such run reads back differently";
     }
     for (const auto &[rule, count] : byRule) {
         printf("left out, %s: %d\n", rule.c_str(), count);
