@@ -203,6 +203,14 @@ void TreeBuilder::reconstructFormatting() {
 
 bool TreeBuilder::adoptionAgency(const TagToken &tag) {
     const OpenElement &top = current();
+    if (!formatting_.empty() && top.is(tag.id) &&
+        formatting_[formatting_.size() - 1].node == top.node) {
+        // The common end tag: the element is the current node and the last entry of the list,
+        // so it is the formatting element, with no furthest block above it.
+        popCurrent();
+        formatting_.truncate(formatting_.size() - 1);
+        return true;
+    }
     if (top.is(tag.id) && formattingIndexOf(top.node) < 0) {
         popCurrent();
         return true;
