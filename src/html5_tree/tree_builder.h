@@ -215,7 +215,13 @@ class TreeBuilder {
     void insertCharacters(std::string_view text);
     void insertComment(std::string_view text, const InsertionLocation &location);
     void insertComment(std::string_view text) { insertComment(text, appropriateLocation()); }
-    void flushText();
+    // Makes the pending characters a node (most calls find none pending).
+    void flushText() {
+        if (!text_.empty()) {
+            flushPendingText();
+        }
+    }
+    void flushPendingText();
     // Room for a new string of node's, `bytes` long with its NUL, kept with the document: in
     // node's slab when it has room, else in a block of its own. Null when memory is short.
     char *carveStringFor(const DomNodeRecord *node, size_t bytes);
