@@ -127,7 +127,7 @@ void TreeBuilder::endTag(TagToken &tag) {
     dispatch(token);
 }
 
-void TreeBuilder::characters(std::string_view text, SourceSpan) {
+void TreeBuilder::characterRun(std::string_view text) {
     if (ignoreLinefeed_) {
         ignoreLinefeed_ = false;
         if (!text.empty() && text[0] == '\n') {

@@ -125,7 +125,8 @@ class TreeBuilder {
     // The tokenizer's consumer (tokens.h).
     void startTag(TagToken &tag);
     void endTag(TagToken &tag);
-    void characters(std::string_view text, SourceSpan source);
+    // Inline so that the tokenizer drops the span it would compute for nothing.
+    void characters(std::string_view text, SourceSpan) { characterRun(text); }
     void nullCharacter(SourceSpan source);
     void comment(const CommentToken &comment);
     void doctype(const DoctypeToken &doctype);
@@ -134,6 +135,7 @@ class TreeBuilder {
 
   private:
     // ---- Dispatch (tree_builder.cpp)
+    void characterRun(std::string_view text);
     void dispatch(Token &token);
     bool inBodyOfHtml() const;
     // Processes the token in the current mode, again while the mode's handler asks for it.
