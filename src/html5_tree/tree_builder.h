@@ -114,8 +114,9 @@ class TreeBuilder {
     // The document, complete after endOfFile; the builder lets go of it.
     DomNodeRecord *document() const { return document_; }
     // Nodes the tree construction removed from the tree (a body replaced by a frameset, the old
-    // contents of a selectedcontent), kept so that the document's release frees them too: the
-    // caller links it behind the document just before releasing it. Null when there are none.
+    // contents of a selectedcontent, a text whose long string was merged into a new node), kept
+    // so that the document's release frees them too: the caller links it under the document just
+    // before releasing it. Null when there are none.
     DomNodeRecord *discarded() const { return discarded_; }
     bool failed() const { return failed_; }
     // Ends the tree as the end of the input does, for a parse the tokenizer stopped early (out
