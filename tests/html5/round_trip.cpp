@@ -269,10 +269,13 @@ bool readsBackInAnotherNamespace(const DomNodeRecord *element, const ParseSetup 
                setup.contextNamespace == element->nodeNamespace) {
         return false;
     }
-    // The names decide (font leaves foreign content by its attributes), not the values.
+    // The names decide (font leaves foreign content by its attributes), not the values; names
+    // that markup could not write plainly ("=", quotes) decide nothing.
     std::string startTag = "<" + std::string(element->nodeName);
     for (const DomNodeRecord *a = element->attributes; a != nullptr; a = a->nextSibling) {
-        startTag += " " + std::string(a->nodeName);
+        if (strspn(a->nodeName, "abcdefghijklmnopqrstuvwxyz0123456789-:") == strlen(a->nodeName)) {
+            startTag += " " + std::string(a->nodeName);
+        }
     }
     Parsed again(inParent);
     if (!again.parse(startTag + ">")) {
