@@ -97,7 +97,7 @@ TEST(CppEdit, BuildsADocumentFromNothing) {
 TEST(CppEdit, HtmlElementsAreMarkedAutocloseLikeParsedOnes) {
     const char *const names[] = {"br",  "dd", "hr", "img", "input", "li",  "link", "meta", "p",
                                  "wbr", "BR", "Li", "div", "b",     "brx", "pp",   "ul"};
-    torv::Parser parser;
+    torv::Parser parser(torv::Mode::html);
     for (const char *name : names) {
         const Node parsed = parser.parse("<" + std::string(name) + ">").find(name);
         ASSERT_TRUE(parsed) << name;
@@ -351,7 +351,7 @@ TEST(CppEdit, HandlesAreMovedAndDestroyedOnce) {
 TEST(CppEdit, ClonesAreDeepAndFree) {
     OwnedNode copy;
     {
-        torv::Parser parser;
+        torv::Parser parser(torv::Mode::html);
         const Node list = parser.parse("<ul class=a><li>One<li><b>Two</b></ul><p>after").find("ul");
         copy = list.clone();
         EXPECT_EQ(copy->serialize(), list.serialize());
@@ -571,7 +571,7 @@ TEST(CppEdit, ChildViewsSkipWhatTheyLeaveOut) {
     }
     EXPECT_TRUE(Node().elements().empty());
     EXPECT_TRUE(Node().childrenWithoutEmptyText().empty());
-    torv::Parser parser;
+    torv::Parser parser(torv::Mode::html);
     const Node document = parser.parse("<p>a<p>b");
     EXPECT_EQ(std::distance(document.children().begin(), document.children().end()), 3);
     EXPECT_EQ(std::distance(document.elements().begin(), document.elements().end()), 2);
