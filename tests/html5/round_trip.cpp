@@ -339,6 +339,23 @@ bool holdsTheShownOption(const DomNodeRecord *selectedContent) {
     return treeLines(selectedContent) == (shown != nullptr ? treeLines(shown) : "");
 }
 
+// Whether an element other than noframes follows a frameset in the html element: reconstructing
+// the active formatting elements after the frameset's end puts one there, and the modes after a
+// frameset ignore its start tag.
+bool followsFrameset(const DomNodeRecord *element) {
+    if (isHtml(element, "noframes") || element->parentNode == nullptr ||
+        !isHtml(element->parentNode, "html")) {
+        return false;
+    }
+    for (const DomNodeRecord *before = element->previousSibling; before != nullptr;
+         before = before->previousSibling) {
+        if (isHtml(before, "frameset")) {
+            return true;
+        }
+    }
+    return false;
+}
+
 // Why the node's markup reads back differently, or null.
 const char *exclusionOf(const DomNodeRecord *node, const ParseSetup &setup, bool quirks) {
     const bool scripting = setup.scripting;
@@ -369,6 +386,9 @@ const char *exclusionOf(const DomNodeRecord *node, const ParseSetup &setup, bool
     }
     if (isHtml(node, "plaintext")) {
         return "a plaintext element";
+    }
+    if (followsFrameset(node)) {
+        return "an element after a frameset";
     }
     if (startTagClosesParent(node, quirks)) {
         return "an element nested where its start tag closes an open element or is ignored";

@@ -18,6 +18,9 @@
 // - a script, style, xmp, iframe, noembed, noframes or (scripting on) noscript element whose text
 //   followed by its end tag does not read back as that text alone: a script whose text leaves
 //   the tokenizer inside "<!--<script>" swallows its end tag;
+// - an element other than noframes after a frameset in the html element: reconstructing the
+//   active formatting elements after the frameset's end tag puts one there, and the modes after
+//   a frameset ignore its start tag;
 // - a selectedcontent element that does not hold a copy of the option its select shows: the
 //   parser copies that option's contents as the option closes, again for the written markup;
 // - a text or attribute value holding a carriage return (only a character reference makes one):
