@@ -137,14 +137,10 @@ void TreeBuilder::characterRun(std::string_view text) {
             return;
         }
     }
-    if (inBodyOfHtml() && text[0] != '\0') {
-        // Most text lies in the body's HTML elements: what the in body mode does with it,
+    if (inBodyOfHtml() && !text.empty() && text[0] != '\0') {
+        // Most text lies in the body's HTML elements: it goes in as the in body mode has it,
         // without the dispatch through the modes.
-        reconstructFormatting();
-        insertCharacters(text);
-        if (framesetOk_ && leadingWhitespace(text) != text.size()) {
-            framesetOk_ = false;
-        }
+        inBodyCharacters(text);
         return;
     }
     Token token{TokenKind::kCharacters, nullptr, text, nullptr};

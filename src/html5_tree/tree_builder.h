@@ -156,6 +156,7 @@ class TreeBuilder {
     bool inHeadNoscript(Token &token);
     bool afterHead(Token &token);
     bool inBody(Token &token);
+    inline void inBodyCharacters(std::string_view text); // a run without U+0000
     bool inBodyStartTag(Token &token);
     bool inBodyEndTag(Token &token);
     bool inBodyOtherEndTag(const TagToken &tag);
@@ -302,6 +303,15 @@ inline size_t leadingWhitespace(std::string_view text) {
         ++length;
     }
     return length;
+}
+
+// Inline: the entry for text calls it for most runs of a document.
+inline void TreeBuilder::inBodyCharacters(std::string_view text) {
+    reconstructFormatting();
+    insertCharacters(text);
+    if (framesetOk_ && leadingWhitespace(text) != text.size()) {
+        framesetOk_ = false;
+    }
 }
 
 } // namespace torv::html5
