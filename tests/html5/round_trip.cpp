@@ -173,11 +173,13 @@ bool formatsAnchor(const DomNodeRecord *element) {
     return false;
 }
 
-bool parentEndsImplied(const DomNodeRecord *element, bool rtcToo) {
+// Whether "generate implied end tags" (but for the element named except, if any) pops the
+// element's open parent.
+bool parentEndsImplied(const DomNodeRecord *element, const char *except = "") {
     const DomNodeRecord *parent = openParent(element);
-    return parent != nullptr &&
-           (isAnyHtml(parent, {"dd", "dt", "li", "optgroup", "option", "p", "rb", "rp", "rt"}) ||
-            (rtcToo && isHtml(parent, "rtc")));
+    return parent != nullptr && !isHtml(parent, except) &&
+           isAnyHtml(parent,
+                     {"dd", "dt", "li", "optgroup", "option", "p", "rb", "rp", "rt", "rtc"});
 }
 
 // Whether the element's start tag, read with its open parents as the stack of open elements,
@@ -221,14 +223,14 @@ bool startTagClosesParent(const DomNodeRecord *element, bool quirks) {
         return true;
     }
     if (isAnyHtml(element, {"option", "optgroup"})) {
-        return inSelect ? parentEndsImplied(element, isHtml(element, "optgroup"))
+        return inSelect ? parentEndsImplied(element, isHtml(element, "option") ? "optgroup" : "")
                         : parent != nullptr && isHtml(parent, "option");
     }
-    if (isHtml(element, "hr") && inSelect && parentEndsImplied(element, true)) {
+    if (isHtml(element, "hr") && inSelect && parentEndsImplied(element)) {
         return true;
     }
     if (isAnyHtml(element, {"rb", "rtc", "rp", "rt"}) && openInScope(element, "ruby")) {
-        return parentEndsImplied(element, isAnyHtml(element, {"rb", "rtc"}));
+        return parentEndsImplied(element, isAnyHtml(element, {"rb", "rtc"}) ? "" : "rtc");
     }
     return false;
 }

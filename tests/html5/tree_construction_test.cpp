@@ -133,8 +133,8 @@ TEST_F(TreeConstruction, ChunkedFeedGivesTheTreeOfOneCall) {
 }
 
 // Every run's tree written out and parsed again gives the same tree, but for the trees that
-// round_trip.h leaves out by rule (each rule's count is printed): no run needs an exception of
-// its own.
+// round_trip.h leaves out by rule (each rule's count is printed, and with TORV_HTML5_VERBOSE=1
+// each run left out): no run needs an exception of its own.
 TEST_F(TreeConstruction, SerializedTreeParsesBackTheSame) {
     Counts counts;
     std::map<std::string, int> byRule;
@@ -158,6 +158,9 @@ TEST_F(TreeConstruction, SerializedTreeParsesBackTheSame) {
                     break;
                 case torv_test::RoundTrip::Outcome::kExcluded:
                     byRule[result.exclusion] += 1;
+                    if (verbose()) {
+                        printf("left out: %s (%s)\n", name.c_str(), result.exclusion.c_str());
+                    }
                     break;
                 case torv_test::RoundTrip::Outcome::kDifferent:
                     counts.failed += 1;
