@@ -495,29 +495,17 @@ constexpr uint8_t kModeFlags = DOM_NODE_FLAG_QUIRKS | DOM_NODE_FLAG_LIMITED_QUIR
 
 RoundTrip roundTrip(std::string_view input, const ParseSetup &setup) {
     RoundTrip result;
-    if (contextReadsRaw(setup)) {
-        result.outcome = RoundTrip::Outcome::kExcluded;
-        result.exclusion = "a fragment in a context read as raw text";
-        return result;
-    }
     Parsed first(setup);
-    if (!first.parse(input)) {
-        result.outcome = RoundTrip::Outcome::kOutOfMemory;
-        return result;
-    }
     char *markup = nullptr;
-    const int32_t length = domNodeSerializeToString(first.tree(), &markup);
+    const int32_t length =
+        first.parse(input) ? domNodeSerializeToString(first.tree(), &markup) : -1;
     if (markup == nullptr || length < 0) {
+        std::free(markup);
         result.outcome = RoundTrip::Outcome::kOutOfMemory;
         return result;
     }
     result.markup.assign(markup, static_cast<size_t>(length));
     std::free(markup);
-    if (const char *why = treeExclusion(first.tree(), setup)) {
-        result.outcome = RoundTrip::Outcome::kExcluded;
-        result.exclusion = why;
-        return result;
-    }
     Parsed second(setup);
     if (!second.parse(result.markup)) {
         result.outcome = RoundTrip::Outcome::kOutOfMemory;
@@ -525,15 +513,18 @@ RoundTrip roundTrip(std::string_view input, const ParseSetup &setup) {
     }
     result.first = treeLines(first.tree());
     result.second = treeLines(second.tree());
-    if (result.first == result.second) {
-        return result;
+    const char *why = contextReadsRaw(setup) ? "a fragment in a context read as raw text"
+                                             : treeExclusion(first.tree(), setup);
+    if (why == nullptr && result.first != result.second &&
+        (first.tree()->nodeFlags & kModeFlags) != (second.tree()->nodeFlags & kModeFlags)) {
+        why = "a DOCTYPE whose identifiers or errors set the document's mode";
     }
-    if ((first.tree()->nodeFlags & kModeFlags) != (second.tree()->nodeFlags & kModeFlags)) {
+    if (why != nullptr) {
         result.outcome = RoundTrip::Outcome::kExcluded;
-        result.exclusion = "a DOCTYPE whose identifiers or errors set the document's mode";
-        return result;
+        result.exclusion = why;
+    } else if (result.first != result.second) {
+        result.outcome = RoundTrip::Outcome::kDifferent;
     }
-    result.outcome = RoundTrip::Outcome::kDifferent;
     return result;
 }
 

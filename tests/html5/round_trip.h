@@ -51,7 +51,9 @@ struct RoundTrip {
     Outcome outcome = Outcome::kSame;
     std::string exclusion; // why it is left out (kExcluded)
     std::string markup;    // the first tree serialized
-    std::string first;     // both trees, one line per node, when they were compared
+    // Both trees, one line per node, also when the tree is left out: a rule that leaves out
+    // trees that read back the same is broader than it needs to be.
+    std::string first;
     std::string second;
 };
 

@@ -134,7 +134,8 @@ TEST_F(TreeConstruction, ChunkedFeedGivesTheTreeOfOneCall) {
 
 // Every run's tree written out and parsed again gives the same tree, but for the trees that
 // round_trip.h leaves out by rule (each rule's count is printed, and with TORV_HTML5_VERBOSE=1
-// each run left out): no run needs an exception of its own.
+// each run left out): no run needs an exception of its own, and every run a rule leaves out
+// does read back differently, so that no rule is broader than the suite needs.
 TEST_F(TreeConstruction, SerializedTreeParsesBackTheSame) {
     Counts counts;
     std::map<std::string, int> byRule;
@@ -158,6 +159,9 @@ TEST_F(TreeConstruction, SerializedTreeParsesBackTheSame) {
                     break;
                 case torv_test::RoundTrip::Outcome::kExcluded:
                     byRule[result.exclusion] += 1;
+                    EXPECT_NE(result.first, result.second)
+                        << name << " is left out (" << result.exclusion
+                        << ") but reads back the same: the rule is broader than it needs to be";
                     if (verbose()) {
                         printf("left out: %s (%s)\n", name.c_str(), result.exclusion.c_str());
                     }
