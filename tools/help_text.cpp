@@ -15,6 +15,7 @@ Commands:
   stats   sizes and counts of the document and the parse time
   text    the document's text, character references decoded
   select  every element a CSS selector matches, as markup, text or an attribute's value
+  rewrite change attributes, elements and text as the page streams, the rest byte for byte
 
 FILE is read whole, of any size; without FILE, or when it is -, standard input is read.
 Output goes to standard output, or with -o FILE to that file, which is replaced only when
@@ -124,7 +125,7 @@ Options:
 )";
 
 constexpr const char *kSelectHelp =
-    R"(Usage: torv select SELECTOR [--html|--xml] [--text|--attribute NAME] [-0] [-o FILE] [FILE]
+    R"(Usage: torv select SELECTOR [--html|--xml|--stream] [--text|--attribute NAME] [-0] [-o FILE] [FILE]
 Write out every element the CSS SELECTOR matches, in document order, one per line: as markup,
 with --text as its text, or with --attribute NAME as the value of that attribute (elements
 without it are left out). Texts and values have their character references decoded. An
@@ -143,6 +144,9 @@ carriage return \r. With -0 each record is written as it is, followed by a NUL b
 Options:
   --html            build with the HTML builder; values decode by HTML's rules (the default)
   --xml             build with the XML builder; values decode by XML's rules
+  --stream          match as the input streams, without a tree, in memory that does not grow
+                    with the page: the selectors 'torv rewrite --help' lists; the markup of a
+                    match is its bytes as the page has them
   --text            write the text of each match instead of its markup
   --attribute NAME  write the value of the attribute NAME of each match that has it
   -0, --null        end each record with a NUL byte instead of a line break; escape nothing
@@ -170,6 +174,8 @@ const char *helpText(std::optional<Command> command) {
             return kTextHelp;
         case Command::select:
             return kSelectHelp;
+        case Command::rewrite:
+            return rewriteHelpText();
     }
     return kToolHelp;
 }
