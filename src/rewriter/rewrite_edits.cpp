@@ -556,23 +556,29 @@ bool Rewriter::insertAtComment(int32_t where, const char *content, size_t length
     return tokenInsertion(where, content, length, kind, false);
 }
 
+// The three strings go into one buffer, each ended by a NUL, the first time one is asked for,
+// so that all of them stay valid during the handler's call.
 const char *Rewriter::doctypeString(int which) {
     const html5::DoctypeToken &token = *doctype_;
+    if (doctypeStrings_.empty()) {
+        for (const std::string_view text : {token.name, token.publicId, token.systemId}) {
+            if (!doctypeStrings_.append(text.data(), text.size()) || !doctypeStrings_.push('\0')) {
+                fail(TORV_REWRITER_OUT_OF_MEMORY, "out of memory");
+                doctypeStrings_.clear();
+                return nullptr;
+            }
+        }
+    }
     const bool present = which == 0   ? token.hasName
                          : which == 1 ? token.hasPublicId
                                       : token.hasSystemId;
     if (!present) {
         return nullptr;
     }
-    const std::string_view text = which == 0   ? token.name
-                                  : which == 1 ? token.publicId
-                                               : token.systemId;
-    doctypeStrings_.clear();
-    if (!doctypeStrings_.append(text.data(), text.size()) || !doctypeStrings_.push('\0')) {
-        fail(TORV_REWRITER_OUT_OF_MEMORY, "out of memory");
-        return nullptr;
-    }
-    return doctypeStrings_.data();
+    const size_t offset = which == 0   ? 0
+                          : which == 1 ? token.name.size() + 1
+                                       : token.name.size() + token.publicId.size() + 2;
+    return doctypeStrings_.data() + offset;
 }
 
 bool Rewriter::removeDoctype() {

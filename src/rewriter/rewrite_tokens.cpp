@@ -217,6 +217,7 @@ void Rewriter::doctype(const html5::DoctypeToken &token) {
     }
     catchUp(token.source.begin);
     doctype_ = &token;
+    doctypeStrings_.clear();
     edit_ = TokenEdit{};
     tokenInsertions_.clear();
     scratch_.clear();

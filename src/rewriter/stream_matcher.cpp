@@ -291,9 +291,15 @@ bool StreamMatcher::open(const ElementView &element, bool &matched) {
     while (counters_.size() < countersWanted) {
         counters_.push(0);
     }
-    memset(bits(depth, 0), 0, 4 * wordCount_ * sizeof(uint64_t));
-    memset(counters_.data() + depth * selector_.counterCount, 0,
-           selector_.counterCount * sizeof(uint32_t));
+    // Most selectors need one word of bits and no counter: plain stores beat memset.
+    uint64_t *fresh = bits(depth, 0);
+    for (size_t i = 0; i < 4 * wordCount_; ++i) {
+        fresh[i] = 0;
+    }
+    uint32_t *counters = counters_.data() + depth * selector_.counterCount;
+    for (size_t i = 0; i < selector_.counterCount; ++i) {
+        counters[i] = 0;
+    }
     known_.truncate(0);
     for (size_t i = 0; i < wordCount_; ++i) {
         known_.push(0);

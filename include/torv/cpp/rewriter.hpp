@@ -124,6 +124,7 @@ struct EndTagSlot {
 struct State {
     std::function<void(std::string_view)> output;
     std::exception_ptr error;
+    bool rethrown = false; // an error came back out already: later ones are not kept
     std::vector<std::unique_ptr<EndTagSlot>> endTagSlots;
 
     EndTagSlot *slot() {
@@ -143,7 +144,7 @@ struct State {
             call();
             return 1;
         } catch (...) {
-            if (!error) {
+            if (!error && !rethrown) {
                 error = std::current_exception();
             }
             return 0;
@@ -491,9 +492,13 @@ class Rewriter {
         return *this;
     }
 
+    // What a handler or the output threw comes back once; later calls say the rewrite failed.
     [[noreturn]] void failed() {
         if (state_->error) {
-            std::rethrow_exception(state_->error);
+            std::exception_ptr error = state_->error;
+            state_->error = nullptr;
+            state_->rethrown = true;
+            std::rethrow_exception(error);
         }
         const int32_t status = torvRewriterStatus(raw_.get());
         if (status == TORV_REWRITER_OUT_OF_MEMORY) {
