@@ -162,7 +162,8 @@ INSTANTIATE_TEST_SUITE_P(Actions, RewriteCase, testing::ValuesIn(kCases));
 TEST(Rewriter, PassesAnyInputThroughByteForByteWhenNothingChanges) {
     const std::string inputs[] = {
         std::string("<!DOCTYPE html><p>a &amp; b</p>\r\n<a href=\"&#x26;\">x</a>"),
-        std::string("<div\0 a=\"\0\">\xff\xfe\r\r\n</div><", 27),
+        std::string("<div\0 a=\"\0\">\xff\xfe\r\r\n</div><",
+                    sizeof("<div\0 a=\"\0\">\xff\xfe\r\r\n</div><") - 1),
         std::string("<a href=x><!-- c --><![CDATA[x]]><?pi?></b></><x y=\"unterminated"),
         std::string("\xef\xbb\xbf<p>bom</p><script>if (a<b) { '</scr' }</script>"),
     };
