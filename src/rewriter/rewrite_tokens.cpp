@@ -115,9 +115,20 @@ void Rewriter::characters(std::string_view text, html5::SourceSpan source) {
     if (!ok()) {
         return;
     }
-    if (anyMatcher_ && !nesting_.characters(text)) {
-        fail(TORV_REWRITER_OUT_OF_MEMORY, "out of memory");
-        return;
+    if (anyMatcher_ && nesting_.beforeBody()) {
+        // Blanks before the body stay where they are; the first other character opens the
+        // body, wherever the piece cut the run.
+        const size_t blanks = text.find_first_not_of(" \t\n\f\r");
+        const bool bytesAreCharacters = text.size() == source.end - source.begin;
+        if (blanks != std::string_view::npos && blanks > 0 && bytesAreCharacters) {
+            characters(text.substr(0, blanks), {source.begin, source.begin + blanks});
+            characters(text.substr(blanks), {source.begin + blanks, source.end});
+            return;
+        }
+        if (!nesting_.characters(text)) {
+            fail(TORV_REWRITER_OUT_OF_MEMORY, "out of memory");
+            return;
+        }
     }
     if (textActive_) {
         if (textHeldOver_) {

@@ -85,7 +85,6 @@ class StreamMatcher {
     selectors::Growable<char> languages_;
     const ElementView *element_ = nullptr;
     size_t depth_ = 0; // the frame of the element being matched
-    bool typeLookedUp_ = false;
 };
 
 } // namespace torv::rewriter

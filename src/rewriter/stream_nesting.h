@@ -59,6 +59,8 @@ class StreamNesting {
     bool endTag(const TagToken &tag, bool &closed);
     // Text that is not all blanks before the body starts opens the body.
     bool characters(std::string_view text);
+    // Whether text could still open the body (so its blanks and the rest go apart).
+    bool beforeBody() const { return phase_ != Phase::inBody; }
     // Closes every element.
     bool endOfFile();
 
