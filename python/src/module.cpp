@@ -12,4 +12,5 @@ PYBIND11_MODULE(_torv, module) {
     torv::python::bindEvents(module);
     torv::python::bindText(module);
     torv::python::bindSelectors(module);
+    torv::python::bindRewriter(module);
 }
