@@ -148,6 +148,10 @@ int32_t onComment(TorvRewriterComment *comment, void *context) {
     return torvRewriterCommentReplace(comment, "--><x>", 6, TORV_REWRITER_TEXT);
 }
 
+int32_t readNothing(TorvRewriterText *, void *) {
+    return 1;
+}
+
 int32_t gather(const char *bytes, size_t length, void *context) {
     static_cast<std::string *>(context)->append(bytes, length);
     return 1;
@@ -160,10 +164,14 @@ struct Run {
 
 // One rewrite with the handlers; cut: the sizes of the pieces in turn (0: whole).
 Run rewrite(std::vector<Handler> &handlers, std::string_view document, size_t largest,
-            uint32_t seed) {
+            uint32_t seed, bool tokenize = false) {
     Run run{"", true};
     TorvRewriter *rewriter = torvRewriterNew(gather, &run.output, 0);
     FUZZ_CHECK(rewriter != nullptr);
+    // A text handler that changes nothing makes the rewriter tokenize everything.
+    if (tokenize) {
+        FUZZ_CHECK(torvRewriterOnText(rewriter, "x-nothing", readNothing, nullptr, nullptr) == 1);
+    }
     for (Handler &handler : handlers) {
         handler.calls = 0;
         DomSelectorErrorRecord error;
@@ -215,6 +223,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     const Run cut = rewrite(handlers, document, largest, seed);
     FUZZ_CHECK(cut.ok);
     torv_fuzz::checkSame(cut.output, whole.output, "the output in pieces");
+    const Run tokenized = rewrite(handlers, document, largest, seed, true);
+    FUZZ_CHECK(tokenized.ok);
+    torv_fuzz::checkSame(tokenized.output, whole.output, "the output of the tokenizer");
 
     // Handlers that change nothing: the input comes back as it was.
     std::vector<Handler> readers;

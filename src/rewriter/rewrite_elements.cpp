@@ -62,6 +62,8 @@ bool Rewriter::elementOpened(const OpenElement &element, const html5::TagToken *
     bool anyElementHandler = false;
     if (anyMatcher_) {
         ElementView view;
+        view.id = element.id;
+        view.depth = nesting_.depth();
         view.name = nesting_.nameOf(element);
         view.exactName = nesting_.exactNameOf(element);
         view.ns = element.ns;
@@ -104,6 +106,14 @@ bool Rewriter::elementOpened(const OpenElement &element, const html5::TagToken *
     if (!anyElementHandler) {
         catchUp(tag->source.end);
         return true;
+    }
+    // A tag the scanner read without its attributes is tokenized now: handlers read them.
+    if (attributesOmitted_) {
+        html5::TagToken full;
+        if (!tokenizeTag(tag->source.begin, tag->source.end, full)) {
+            return false;
+        }
+        tag = &capturedTag_;
     }
     // The element handlers, in the order they were added.
     tag_ = tag;

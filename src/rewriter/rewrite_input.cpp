@@ -24,6 +24,7 @@ constexpr size_t kMostContentHandlers = 64;
 
 Rewriter::Rewriter(TorvRewriterOutputFunction output, void *context, uint32_t options)
     : output_(output), outputContext_(context), options_(options), tokenizer_(*this),
+      scanner_(*this), tagTokenizer_(capture_),
       nesting_(*this, (options & TORV_REWRITER_SCRIPTING) != 0) {}
 
 Rewriter::~Rewriter() {
@@ -182,13 +183,20 @@ bool Rewriter::feed(const char *bytes, size_t length) {
     if (!started_) {
         started_ = true;
         passThrough_ = !hasHandlers();
-        if (!makeMatchers()) {
+        // Without text, comment and DOCTYPE handlers nothing reads a token but tags.
+        scanning_ = !passThrough_ && textHandlers_.empty() && commentHandlers_.empty() &&
+                    doctypeHandlers_.empty();
+        if (!makeMatchers() || (scanning_ && !prepareScanning())) {
             fail(TORV_REWRITER_OUT_OF_MEMORY, "out of memory");
             return false;
         }
     }
     if (length == 0) {
         return true;
+    }
+    if (scanning_) {
+        scanPiece(bytes, length);
+        return ok();
     }
     if (passThrough_) {
         // No handler can change anything: the input is the output, unread.
@@ -222,6 +230,10 @@ bool Rewriter::finish() {
     finished_ = true;
     if (passThrough_) {
         return true;
+    }
+    if (scanning_) {
+        finishScan();
+        return ok();
     }
     if (!tokenizer_.finish()) {
         fail(TORV_REWRITER_OUT_OF_MEMORY, "out of memory");

@@ -171,8 +171,8 @@ void Rewriter::startTag(html5::TagToken &tag) {
         fail(TORV_REWRITER_OUT_OF_MEMORY, "out of memory");
         return;
     }
-    if (state != html5::TokenizerState::kData) {
-        tokenizer_.switchTo(state);
+    if (state != html5::TokenizerState::kData || scanning_) {
+        switchState(state, tag.name);
     }
     if (!opened) {
         catchUp(tag.source.end);

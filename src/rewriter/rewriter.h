@@ -14,6 +14,7 @@
 #include "stream_matcher.h"
 #include "stream_nesting.h"
 #include "stream_selector.h"
+#include "tag_scanner.h"
 
 #include <cstdint>
 #include <string_view>
@@ -58,6 +59,19 @@ struct EndTagHandlerEntry {
 
 class Rewriter;
 
+// The sink of the tokenizer that reads one tag on its own (rewrite_scanning.cpp).
+struct TagCapture {
+    Rewriter *rewriter;
+    void startTag(html5::TagToken &tag);
+    void endTag(html5::TagToken &tag) { startTag(tag); }
+    void characters(std::string_view, html5::SourceSpan) {}
+    void nullCharacter(html5::SourceSpan) {}
+    void comment(const html5::CommentToken &) {}
+    void doctype(const html5::DoctypeToken &) {}
+    void endOfFile() {}
+    bool inForeignContent() { return false; }
+};
+
 } // namespace torv::rewriter
 
 struct TorvRewriterElement {
@@ -81,7 +95,7 @@ struct TorvRewriterDocumentEnd {
 
 namespace torv::rewriter {
 
-class Rewriter final : public NestingListener {
+class Rewriter final : public NestingListener, private ScanListener {
   public:
     Rewriter(TorvRewriterOutputFunction output, void *context, uint32_t options);
     Rewriter(const Rewriter &) = delete;
@@ -114,6 +128,14 @@ class Rewriter final : public NestingListener {
     void doctype(const html5::DoctypeToken &doctype);
     void endOfFile();
     bool inForeignContent() { return nesting_.inForeignContent(); }
+
+    // ----- the scanner's listener, while only element handlers are set (rewrite_scanning.cpp)
+    void scannedText(uint64_t begin, uint64_t end, const char *bytes) override;
+    void scannedTag(const ScannedTag &tag) override;
+    void scannedOther(uint64_t begin, uint64_t end) override;
+    bool scannedInForeignContent() override { return nesting_.inForeignContent(); }
+    bool scanGoesOn() override { return ok(); }
+    void captureTag(const html5::TagToken &tag);
 
     // ----- the nesting's listener (rewrite_elements.cpp) -----
     bool elementOpened(const OpenElement &element, const html5::TagToken *tag) override;
@@ -206,6 +228,15 @@ class Rewriter final : public NestingListener {
                            void *context, DomSelectorErrorRecord *error);
     bool makeMatchers();
 
+    // Scanning (rewrite_scanning.cpp).
+    bool prepareScanning();
+    void scanPiece(const char *bytes, size_t length);
+    void finishScan();
+    // The tag at [begin, end) tokenized on its own into full; false when memory ran short.
+    bool tokenizeTag(uint64_t begin, uint64_t end, html5::TagToken &full);
+    bool attributesMatter(html5::TagId id, std::string_view name) const;
+    void switchState(html5::TokenizerState state, std::string_view name);
+
     // Edits (rewrite_edits.cpp).
     bool editAttributes();
     size_t liveAttribute(size_t index) const;
@@ -256,6 +287,24 @@ class Rewriter final : public NestingListener {
     bool passThrough_ = false; // no handler at all: the input is the output
 
     html5::Tokenizer<Rewriter> tokenizer_;
+    // While only element handlers are set: the scanner, and a tokenizer for single tags.
+    bool scanning_ = false;
+    TagScanner scanner_;
+    TagCapture capture_{this};
+    html5::Tokenizer<TagCapture> tagTokenizer_;
+    uint64_t scanFrom_ = 0; // where the token the last piece ended in starts
+    Growable<char> join_;   // that token's bytes with the first of the next piece
+    Growable<char> scannedName_;
+    uint64_t captureBase_ = 0; // the stream offset of the tag being tokenized on its own
+    bool captured_ = false;
+    html5::TagToken capturedTag_{};
+    Growable<char> capturedStrings_;
+    Growable<html5::Attribute> capturedAttributes_;
+    bool attributesOmitted_ = false; // the tag being opened was read without its attributes
+    // Lowercased names whose attributes some selector reads (all of them when anyAttributes_).
+    bool anyAttributes_ = false;
+    uint64_t attributeIds_[4] = {}; // by TagId
+    Growable<char> attributeNames_; // the other names, each NUL-terminated
     StreamNesting nesting_;
 
     Growable<Selector *> selectors_;

@@ -133,11 +133,18 @@ bool StreamMatcher::disabled() const {
 bool StreamMatcher::testPasses(const Test &test, uint32_t testIndex) {
     const ElementView &element = *element_;
     const bool foreign = element.ns != DOM_NAMESPACE_HTML;
-    const Frame &parent = frames_[depth_ - 1];
     switch (test.kind) {
-        case TestKind::type:
-            return foreign ? element.exactName == program_.text(test.exactName)
-                           : element.name == program_.text(test.name);
+        case TestKind::type: {
+            if (foreign) {
+                return element.exactName ==
+                       std::string_view(program_.text(test.exactName), test.exactName.length);
+            }
+            const auto id = static_cast<html5::TagId>(selector_.typeIds[testIndex]);
+            if (id != html5::TagId::kUnknown || element.id != html5::TagId::kUnknown) {
+                return id == element.id;
+            }
+            return element.name == std::string_view(program_.text(test.name), test.name.length);
+        }
         case TestKind::id: {
             const html5::Attribute *id = attribute("id", "id");
             return id != nullptr &&
@@ -161,11 +168,11 @@ bool StreamMatcher::testPasses(const Test &test, uint32_t testIndex) {
         }
         case TestKind::root:
         case TestKind::scope:
-            return depth_ == 1;
+            return element.depth == 1;
         case TestKind::firstChild:
-            return parent.childCount == 0;
+            return frames_[depth_ - 1].childCount == 0;
         case TestKind::nthChild: {
-            uint64_t place = parent.childCount + 1;
+            uint64_t place = frames_[depth_ - 1].childCount + 1;
             if (test.list != selectors::kNoList) {
                 if (!listMatches(test.list)) {
                     return false;
@@ -244,6 +251,7 @@ bool StreamMatcher::prefixMatches(uint32_t complexIndex, uint32_t index) {
     if (result && index > 0) {
         const size_t parent = depth_ - 1;
         const bool parentIsElement = parent >= 1 && !frames_[parent].isolated;
+        // (never reached without frames: stateless selectors have one compound each)
         switch (program_.compounds[compound].combinator) {
             case Combinator::descendant:
                 result = parentIsElement && bit(bits(parent, kAncestors), bitIndex - 1);
@@ -266,7 +274,35 @@ bool StreamMatcher::prefixMatches(uint32_t complexIndex, uint32_t index) {
     return result;
 }
 
+// One compound per complex and nothing read of other elements: the element alone decides.
+bool StreamMatcher::openStateless(const ElementView &element, bool &matched) {
+    if (scratchSelf_.size() < wordCount_) {
+        while (scratchSelf_.size() < wordCount_) {
+            if (!scratchSelf_.push(0) || !known_.push(0)) {
+                return false;
+            }
+        }
+    }
+    for (size_t i = 0; i < wordCount_; ++i) {
+        scratchSelf_[i] = 0;
+        known_[i] = 0;
+    }
+    element_ = &element;
+    depth_ = element.depth;
+    matched = false;
+    const selectors::List &root = program_.lists[program_.root];
+    for (uint32_t i = 0; i < root.complexCount && !matched; ++i) {
+        const uint32_t complex = root.firstComplex + i;
+        matched = !program_.complexes[complex].matchesNothing && prefixMatches(complex, 0);
+    }
+    element_ = nullptr;
+    return !run_.outOfMemory;
+}
+
 bool StreamMatcher::open(const ElementView &element, bool &matched) {
+    if (selector_.stateless) {
+        return openStateless(element, matched);
+    }
     matched = false;
     if (frames_.empty() && !frames_.push(Frame{})) {
         return false;
@@ -395,6 +431,9 @@ bool StreamMatcher::open(const ElementView &element, bool &matched) {
 }
 
 void StreamMatcher::close() {
+    if (selector_.stateless) {
+        return;
+    }
     const size_t depth = frames_.size() - 1;
     if (depth == 0) {
         return;

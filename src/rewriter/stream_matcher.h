@@ -17,6 +17,8 @@ namespace torv::rewriter {
 
 // An element as the matcher reads it: names lowercased, values decoded.
 struct ElementView {
+    html5::TagId id; // by the lowercased name
+    size_t depth;    // 1 for the root
     std::string_view name;
     std::string_view exactName; // SVG names in mixed case
     uint8_t ns;                 // DOM_NAMESPACE_HTML, _SVG, _MATHML
@@ -34,6 +36,7 @@ class StreamMatcher {
     // The element opens inside the current one (the document at first). False when memory ran
     // short; matched says whether the selector matches it.
     bool open(const ElementView &element, bool &matched);
+    bool openStateless(const ElementView &element, bool &matched);
     // The current element closes.
     void close();
 
@@ -59,7 +62,10 @@ class StreamMatcher {
         uint32_t count;
     };
 
-    uint64_t *bits(size_t frame, int which) { return &words_[(frame * 4 + which) * wordCount_]; }
+    uint64_t *bits(size_t frame, int which) {
+        return selector_.stateless ? scratchSelf_.data()
+                                   : &words_[(frame * 4 + which) * wordCount_];
+    }
     bool bit(const uint64_t *set, uint32_t index) const {
         return ((set[index >> 6] >> (index & 63)) & 1) != 0;
     }
@@ -83,6 +89,7 @@ class StreamMatcher {
     selectors::Growable<TypeCount> types_;
     selectors::Growable<char> typeNames_;
     selectors::Growable<char> languages_;
+    selectors::Growable<uint64_t> scratchSelf_; // stateless: the element's bits
     const ElementView *element_ = nullptr;
     size_t depth_ = 0; // the frame of the element being matched
 };

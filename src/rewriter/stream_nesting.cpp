@@ -639,7 +639,10 @@ bool StreamNesting::htmlEndTag(const TagToken &tag, bool &closed) {
     // would then move nodes, which a stream leaves as they are).
     for (size_t i = stack_.size(); i-- > 0;) {
         const OpenElement &element = stack_[i];
-        if (element.ns == kHtml && nameOf(element) == tag.name) {
+        const bool sameName = id != TagId::kUnknown
+                                  ? element.id == id
+                                  : element.id == TagId::kUnknown && nameOf(element) == tag.name;
+        if (element.ns == kHtml && sameName) {
             return closeThrough(static_cast<long>(i), closed);
         }
         if (isSpecial(element)) {

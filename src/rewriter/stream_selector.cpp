@@ -137,13 +137,15 @@ bool compileStreamSelector(const char *text, StreamSelector &selector,
         }
     }
     if (!selector.firstBit.reserve(program.complexes.size()) ||
-        !selector.counterOf.reserve(program.tests.size())) {
+        !selector.counterOf.reserve(program.tests.size()) ||
+        !selector.typeIds.reserve(program.tests.size())) {
         outOfMemory(error);
         return false;
     }
     for (size_t i = 0; i < program.complexes.size(); ++i) {
         selector.firstBit.push(selector.bitCount);
         selector.bitCount += program.complexes[i].compoundCount;
+        selector.stateless = selector.stateless && program.complexes[i].compoundCount == 1;
     }
     for (size_t i = 0; i < program.tests.size(); ++i) {
         const selectors::Test &test = program.tests[i];
@@ -152,6 +154,23 @@ bool compileStreamSelector(const char *text, StreamSelector &selector,
             counter = selector.counterCount++;
         }
         selector.counterOf.push(counter);
+        const html5::TagId id =
+            test.kind == TestKind::type
+                ? html5::lookUpTagName(program.text(test.name), test.name.length)
+                : html5::TagId::kUnknown;
+        selector.typeIds.push(static_cast<uint8_t>(id));
+        switch (test.kind) {
+            case TestKind::firstChild:
+            case TestKind::nthChild:
+            case TestKind::nthOfType:
+            case TestKind::lang:
+            case TestKind::disabled:
+            case TestKind::enabled:
+                selector.stateless = false;
+                break;
+            default:
+                break;
+        }
         selector.countsTypes = selector.countsTypes || test.kind == TestKind::nthOfType;
         selector.readsLanguage = selector.readsLanguage || test.kind == TestKind::lang;
         selector.readsFieldsets = selector.readsFieldsets || test.kind == TestKind::disabled ||

@@ -8,6 +8,7 @@
 // :nth-last-*(), :last-of-type, :only-of-type) is an error at its offset.
 #pragma once
 
+#include "../html5_tokenizer/tag_names.h"
 #include "../selectors/program.h"
 
 #include <cstdint>
@@ -27,6 +28,11 @@ struct StreamSelector {
     bool countsTypes = false;    // :nth-of-type and kin: children counted by name per parent
     bool readsLanguage = false;  // :lang(): the language of each open element kept
     bool readsFieldsets = false; // :disabled, :enabled
+    // Every complex selector is one compound reading nothing but the element itself (and
+    // whether it is the root): nothing needs to be kept per open element.
+    bool stateless = true;
+    // Per test, the TagId of a type test's name (kUnknown for other tests and other names).
+    selectors::Growable<uint8_t> typeIds;
 };
 
 // Compiles a NUL-terminated selector list for a stream into an empty StreamSelector. False with
