@@ -83,6 +83,34 @@ bool readsAttributes(TestKind kind) {
     }
 }
 
+inline unsigned char loweredByte(char c) {
+    const auto byte = static_cast<unsigned char>(c);
+    return static_cast<unsigned>(byte - 'A') < 26u ? static_cast<unsigned char>(byte + 32) : byte;
+}
+
+// lookUpTagName on the name as written, lowering its letters on the way: names are short, and
+// copying one first, or a call to memcmp, costs more than the look-up.
+html5::TagId tagIdOf(const char *name, size_t length) {
+    if (length == 0 || length > 255) {
+        return html5::TagId::kUnknown;
+    }
+    const uint32_t key =
+        (static_cast<uint32_t>(length) << 24) | (uint32_t{loweredByte(name[0])} << 16) |
+        (uint32_t{loweredByte(name[length > 1 ? 1 : 0])} << 8) | loweredByte(name[length - 1]);
+    const html5::TagId id =
+        html5::kTagSlots[(key * html5::kTagSlotMultiplier) >> html5::kTagSlotShift];
+    const std::string_view known = html5::kTagNames[static_cast<size_t>(id)];
+    if (known.size() != length) {
+        return html5::TagId::kUnknown;
+    }
+    for (size_t i = 0; i < length; ++i) {
+        if (static_cast<unsigned char>(known[i]) != loweredByte(name[i])) {
+            return html5::TagId::kUnknown;
+        }
+    }
+    return id;
+}
+
 } // namespace
 
 // Which tags' attributes the selectors read: those of the names their compounds require, or of
@@ -238,17 +266,20 @@ void Rewriter::scannedTag(const ScannedTag &scanned) {
         omitted = false;
     } else {
         const size_t length = scanned.rawName.size();
-        if (!scannedName_.reserve(length)) {
-            fail(TORV_REWRITER_OUT_OF_MEMORY, "out of memory");
-            return;
+        tag.id = tagIdOf(scanned.rawName.data(), length);
+        if (tag.id != html5::TagId::kUnknown) {
+            tag.name = html5::kTagNames[static_cast<size_t>(tag.id)];
+        } else {
+            if (!scannedName_.reserve(length)) {
+                fail(TORV_REWRITER_OUT_OF_MEMORY, "out of memory");
+                return;
+            }
+            char *name = scannedName_.data();
+            for (size_t i = 0; i < length; ++i) {
+                name[i] = static_cast<char>(loweredByte(scanned.rawName[i]));
+            }
+            tag.name = std::string_view(name, length);
         }
-        char *name = scannedName_.data();
-        for (size_t i = 0; i < length; ++i) {
-            const char c = scanned.rawName[i];
-            name[i] = c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c;
-        }
-        tag.name = std::string_view(name, length);
-        tag.id = html5::lookUpTagName(tag.name);
         tag.selfClosing = scanned.selfClosing;
         tag.source = {scanned.begin, scanned.end};
         if (!scanned.endTag && attributesMatter(tag.id, tag.name)) {

@@ -155,7 +155,12 @@ void Rewriter::characters(std::string_view text, html5::SourceSpan source) {
 }
 
 void Rewriter::nullCharacter(html5::SourceSpan source) {
-    // The tree drops it; its byte is still the input's.
+    // Before the body it opens the body, as any character but a blank does; the tree then
+    // drops it, but its byte is still the input's.
+    if (anyMatcher_ && nesting_.beforeBody() && !nesting_.characters(std::string_view("\0", 1))) {
+        fail(TORV_REWRITER_OUT_OF_MEMORY, "out of memory");
+        return;
+    }
     characters(std::string_view(), source);
 }
 

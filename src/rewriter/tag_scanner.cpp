@@ -2,9 +2,59 @@
 
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace torv::rewriter {
 
 namespace {
+
+// What a byte means inside a tag: most bytes nothing, so the loops skip them a table look-up
+// at a time.
+enum ByteClass : uint8_t { kPlain, kBlank, kSolidus, kGreater, kEquals, kQuote, kOdd };
+
+struct ByteClasses {
+    constexpr ByteClasses() : of{} {
+        of[unsigned{' '}] = of[unsigned{'\t'}] = of[unsigned{'\n'}] = of[unsigned{'\f'}] =
+            of[unsigned{'\r'}] = kBlank;
+        of[unsigned{'/'}] = kSolidus;
+        of[unsigned{'>'}] = kGreater;
+        of[unsigned{'='}] = kEquals;
+        of[unsigned{'"'}] = of[unsigned{'\''}] = kQuote;
+        of[0] = kOdd;
+        for (unsigned byte = 0x80; byte < 0x100; ++byte) {
+            of[byte] = kOdd;
+        }
+    }
+    uint8_t of[256];
+};
+
+constexpr ByteClasses kClasses;
+
+// The first `byte` in [from, end), or end: tags come every few dozen bytes, where a call to
+// memchr costs more than the search.
+inline const char *findByte(const char *from, const char *end, char byte) {
+#if defined(__SSE2__)
+    const __m128i wanted = _mm_set1_epi8(byte);
+    while (end - from >= 16) {
+        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i *>(from));
+        const int mask = _mm_movemask_epi8(_mm_cmpeq_epi8(block, wanted));
+        if (mask != 0) {
+            return from + __builtin_ctz(static_cast<unsigned>(mask));
+        }
+        from += 16;
+    }
+#endif
+    while (from < end && *from != byte) {
+        ++from;
+    }
+    return from;
+}
+
+inline uint8_t classOf(char c) {
+    return kClasses.of[static_cast<unsigned char>(c)];
+}
 
 inline bool isBlank(char c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\f' || c == '\r';
@@ -84,9 +134,15 @@ const char *TagScanner::tagAt(const char *at, bool endTag) {
     const char *p = at + (endTag ? 2 : 1);
     const char *nameStart = p;
     bool unusual = false;
-    while (p < end_ && !isBlank(*p) && *p != '/' && *p != '>') {
-        unusual = unusual || *p == '\0' || static_cast<unsigned char>(*p) >= 0x80;
-        ++p;
+    for (; p < end_; ++p) {
+        const uint8_t byteClass = classOf(*p);
+        if (byteClass == kPlain || byteClass == kEquals || byteClass == kQuote) {
+            continue;
+        }
+        if (byteClass != kOdd) {
+            break;
+        }
+        unusual = true;
     }
     const char *nameEnd = p;
     enum class State : uint8_t {
@@ -107,7 +163,7 @@ const char *TagScanner::tagAt(const char *at, bool endTag) {
             pending_ = at;
             return nullptr;
         }
-        const char c = *p;
+        char c = *p;
         switch (state) {
             case State::beforeName:
                 if (isBlank(c)) {
@@ -122,6 +178,13 @@ const char *TagScanner::tagAt(const char *at, bool endTag) {
                 }
                 continue;
             case State::name:
+                while (classOf(c) == kPlain || classOf(c) == kQuote || classOf(c) == kOdd) {
+                    if (++p == end_) {
+                        pending_ = at;
+                        return nullptr;
+                    }
+                    c = *p;
+                }
                 if (isBlank(c)) {
                     state = State::afterName;
                 } else if (c == '/') {
@@ -162,17 +225,22 @@ const char *TagScanner::tagAt(const char *at, bool endTag) {
                 continue;
             case State::doubleQuoted:
             case State::singleQuoted: {
-                const void *quote = std::memchr(p, state == State::doubleQuoted ? '"' : '\'',
-                                                static_cast<size_t>(end_ - p));
-                if (quote == nullptr) {
+                p = findByte(p, end_, state == State::doubleQuoted ? '"' : '\'');
+                if (p == end_) {
                     pending_ = at;
                     return nullptr;
                 }
-                p = static_cast<const char *>(quote);
                 state = State::afterQuoted;
                 continue;
             }
             case State::unquoted:
+                while (classOf(c) != kBlank && c != '>') {
+                    if (++p == end_) {
+                        pending_ = at;
+                        return nullptr;
+                    }
+                    c = *p;
+                }
                 if (isBlank(c)) {
                     state = State::beforeName;
                 } else if (c == '>') {
@@ -411,8 +479,7 @@ size_t TagScanner::scan(const char *bytes, size_t length, uint64_t base, bool fi
                 next = scriptAt(p);
                 break;
             case Mode::data: {
-                const void *lessThan = std::memchr(p, '<', static_cast<size_t>(end_ - p));
-                const char *q = lessThan != nullptr ? static_cast<const char *>(lessThan) : end_;
+                const char *q = findByte(p, end_, '<');
                 if (q > p) {
                     listener_.scannedText(base_ + static_cast<uint64_t>(p - begin_),
                                           base_ + static_cast<uint64_t>(q - begin_), p);
