@@ -276,6 +276,10 @@ bool StreamMatcher::prefixMatches(uint32_t complexIndex, uint32_t index) {
 
 // One compound per complex and nothing read of other elements: the element alone decides.
 bool StreamMatcher::openStateless(const ElementView &element, bool &matched) {
+    if (selector_.bySubject && !selector_.maySubject(element.id)) {
+        matched = false;
+        return true;
+    }
     if (scratchSelf_.size() < wordCount_) {
         while (scratchSelf_.size() < wordCount_) {
             if (!scratchSelf_.push(0) || !known_.push(0)) {

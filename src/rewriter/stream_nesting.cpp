@@ -103,13 +103,14 @@ bool StreamNesting::push(TagId id, std::string_view name, uint8_t ns, const TagT
     element.nameOffset = static_cast<uint32_t>(names_.size());
     element.nameLength = static_cast<uint32_t>(name.size());
     const std::string_view exact = ns == kSvg ? svgElementName(name) : name;
-    if (!names_.append(name.data(), name.size())) {
+    element.storedName = id == TagId::kUnknown || exact.data() != name.data();
+    if (element.storedName && !names_.append(name.data(), name.size())) {
         failed_ = true;
         return false;
     }
     element.exactOffset = element.nameOffset;
     element.exactLength = element.nameLength;
-    if (exact.data() != name.data()) {
+    if (element.storedName && exact.data() != name.data()) {
         element.exactOffset = static_cast<uint32_t>(names_.size());
         if (!names_.append(exact.data(), exact.size())) {
             failed_ = true;

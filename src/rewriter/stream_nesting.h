@@ -27,6 +27,7 @@ struct OpenElement {
     uint8_t ns;           // DOM_NAMESPACE_HTML, _SVG or _MATHML
     bool implied;         // no start tag in the input opened it
     bool htmlIntegration; // start tags inside follow HTML's rules (foreignObject, ...)
+    bool storedName;      // its names are in the name store (else the table's, by id)
     uint32_t nameOffset;  // lowercased name in the nesting's name store
     uint32_t nameLength;
     uint32_t exactOffset; // the name a tree gives it (SVG names in mixed case)
@@ -70,10 +71,17 @@ class StreamNesting {
     size_t depth() const { return stack_.size(); }
     const OpenElement &at(size_t index) const { return stack_[index]; }
     const OpenElement &current() const { return stack_[stack_.size() - 1]; }
+    // Known names stay in the table of names; the others are kept here.
     std::string_view nameOf(const OpenElement &element) const {
+        if (!element.storedName) {
+            return html5::kTagNames[static_cast<size_t>(element.id)];
+        }
         return {names_.data() + element.nameOffset, element.nameLength};
     }
     std::string_view exactNameOf(const OpenElement &element) const {
+        if (!element.storedName) {
+            return html5::kTagNames[static_cast<size_t>(element.id)];
+        }
         return {names_.data() + element.exactOffset, element.exactLength};
     }
     bool failed() const { return failed_; }

@@ -176,6 +176,29 @@ bool compileStreamSelector(const char *text, StreamSelector &selector,
         selector.readsFieldsets = selector.readsFieldsets || test.kind == TestKind::disabled ||
                                   test.kind == TestKind::enabled;
     }
+    if (selector.stateless) {
+        // Every complex of the root list one compound: each must name a known element.
+        const selectors::List &root = program.lists[program.root];
+        selector.bySubject = true;
+        for (uint32_t i = 0; i < root.complexCount && selector.bySubject; ++i) {
+            const selectors::Complex &complex = program.complexes[root.firstComplex + i];
+            if (complex.matchesNothing) {
+                continue;
+            }
+            const selectors::Compound &compound = program.compounds[complex.firstCompound];
+            bool named = false;
+            for (uint32_t t = 0; t < compound.testCount && !named; ++t) {
+                const uint32_t index = compound.firstTest + t;
+                const auto id = static_cast<html5::TagId>(selector.typeIds[index]);
+                if (program.tests[index].kind == TestKind::type && id != html5::TagId::kUnknown) {
+                    selector.subjects[static_cast<size_t>(id) >> 6] |=
+                        uint64_t{1} << (static_cast<size_t>(id) & 63);
+                    named = true;
+                }
+            }
+            selector.bySubject = named;
+        }
+    }
     return true;
 }
 

@@ -31,6 +31,14 @@ struct StreamSelector {
     // Every complex selector is one compound reading nothing but the element itself (and
     // whether it is the root): nothing needs to be kept per open element.
     bool stateless = true;
+    // Stateless selectors whose every complex names its element: the TagIds they can match, so
+    // that other elements are passed over at once.
+    bool bySubject = false;
+    uint64_t subjects[4] = {};
+    bool maySubject(html5::TagId id) const {
+        const auto index = static_cast<size_t>(id);
+        return ((subjects[index >> 6] >> (index & 63)) & 1) != 0;
+    }
     // Per test, the TagId of a type test's name (kUnknown for other tests and other names).
     selectors::Growable<uint8_t> typeIds;
 };
