@@ -118,9 +118,9 @@ TORV_API void torvRewriterDestroy(TorvRewriter *rewriter);
  * the selector matches. A text handler gets the text inside every element
  * the selector matches (descendants' too), in chunks; a comment handler the
  * comments there; with a null selector they get every text or comment of the
- * document. Returns 1, or 0 when the selector is invalid or not streamable
- * (error, when not null, says where and why), memory is short, or input has
- * been fed already. */
+ * document (at most 64 text and 64 comment handlers). Returns 1, or 0 when the
+ * selector is invalid or not streamable (error, when not null, says where and
+ * why), memory is short, or input has been fed already. */
 TORV_API int32_t torvRewriterOnElement(TorvRewriter *rewriter, const char *selector,
                                        TorvRewriterElementHandler handler, void *context,
                                        DomSelectorErrorRecord *error);

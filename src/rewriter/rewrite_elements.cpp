@@ -135,15 +135,14 @@ bool Rewriter::elementOpened(const OpenElement &element, const html5::TagToken *
         }
     }
     if (ok()) {
-        writeStartTag(*tag, element);
+        writeStartTag(*tag);
     }
     tag_ = nullptr;
     element_ = nullptr;
     return ok();
 }
 
-void Rewriter::writeStartTag(const html5::TagToken &tag, const OpenElement &element) {
-    (void)element;
+void Rewriter::writeStartTag(const html5::TagToken &tag) {
     const uint32_t depth = static_cast<uint32_t>(frames_.size() - 1);
     Frame &frame = frames_[depth];
     catchUp(tag.source.begin);

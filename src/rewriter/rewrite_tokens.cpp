@@ -61,8 +61,7 @@ bool Rewriter::runContentHandlers(const Growable<ContentHandlerEntry> &list, uin
 
 // Writes the token [begin, end) as its handlers left it: what goes before, the token or its
 // replacement or nothing, what goes after.
-void Rewriter::emitTokenEdits(uint64_t begin, uint64_t end, bool rawText) {
-    (void)rawText;
+void Rewriter::emitTokenEdits(uint64_t begin, uint64_t end) {
     catchUp(begin);
     for (size_t i = 0; i < tokenInsertions_.size(); ++i) {
         const Insertion &insertion = tokenInsertions_[i];
@@ -100,7 +99,7 @@ void Rewriter::flushText(bool last) {
         tokenInsertions_.clear();
         scratch_.clear();
         if (runContentHandlers(textHandlers_, textMask_, kTextContent)) {
-            emitTokenEdits(textBegin_, textEnd_, textRaw_);
+            emitTokenEdits(textBegin_, textEnd_);
         }
     }
     text_.clear();
@@ -217,7 +216,7 @@ void Rewriter::comment(const html5::CommentToken &token) {
     tokenInsertions_.clear();
     scratch_.clear();
     if (runContentHandlers(commentHandlers_, mask, kCommentContent)) {
-        emitTokenEdits(token.source.begin, token.source.end, false);
+        emitTokenEdits(token.source.begin, token.source.end);
     }
     comment_ = nullptr;
 }
@@ -238,7 +237,7 @@ void Rewriter::doctype(const html5::DoctypeToken &token) {
     tokenInsertions_.clear();
     scratch_.clear();
     if (runContentHandlers(doctypeHandlers_, ~uint64_t{0}, kDoctypeContent)) {
-        emitTokenEdits(token.source.begin, token.source.end, false);
+        emitTokenEdits(token.source.begin, token.source.end);
     }
     doctype_ = nullptr;
 }

@@ -264,13 +264,13 @@ class Rewriter final : public NestingListener, private ScanListener {
 
     // Tokens.
     void flushText(bool last);
-    void writeStartTag(const html5::TagToken &tag, const OpenElement &element);
+    void writeStartTag(const html5::TagToken &tag);
     void writeEndTag(const Frame &frame, const OpenElement &element);
     void emitInsertions(uint32_t frame, int32_t where, bool reverse);
     uint64_t currentTextMask() const;
     uint64_t currentCommentMask() const;
     bool runContentHandlers(const Growable<ContentHandlerEntry> &list, uint64_t mask, int kind);
-    void emitTokenEdits(uint64_t begin, uint64_t end, bool rawText);
+    void emitTokenEdits(uint64_t begin, uint64_t end);
 
     // Failure: nothing is written after it.
     void fail(int32_t status, const char *message);

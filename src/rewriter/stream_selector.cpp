@@ -93,8 +93,7 @@ const Refusal *findRefusal(const char *text, size_t length, size_t &offset) {
     return nullptr;
 }
 
-void refuse(DomSelectorErrorRecord &error, const char *text, const Refusal *refusal,
-            size_t offset) {
+void refuse(DomSelectorErrorRecord &error, const Refusal *refusal, size_t offset) {
     error.offset = static_cast<int64_t>(offset);
     if (refusal != nullptr) {
         snprintf(error.message, sizeof(error.message),
@@ -104,7 +103,6 @@ void refuse(DomSelectorErrorRecord &error, const char *text, const Refusal *refu
         snprintf(error.message, sizeof(error.message),
                  "the selector at offset 0 needs content a stream has not read at the start tag");
     }
-    (void)text;
 }
 
 void outOfMemory(DomSelectorErrorRecord &error) {
@@ -132,7 +130,7 @@ bool compileStreamSelector(const char *text, StreamSelector &selector,
         if (isRefusedKind(program.tests[i].kind)) {
             size_t offset = 0;
             const Refusal *refusal = findRefusal(text, length, offset);
-            refuse(error, text, refusal, offset);
+            refuse(error, refusal, offset);
             return false;
         }
     }
