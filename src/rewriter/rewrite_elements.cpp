@@ -9,26 +9,6 @@ namespace torv::rewriter {
 
 namespace {
 
-bool holdsRawText(const OpenElement &element, bool scripting) {
-    if (element.ns != DOM_NAMESPACE_HTML) {
-        return false;
-    }
-    switch (element.id) {
-        case TagId::kScript:
-        case TagId::kStyle:
-        case TagId::kXmp:
-        case TagId::kIframe:
-        case TagId::kNoembed:
-        case TagId::kNoframes:
-        case TagId::kPlaintext:
-            return true;
-        case TagId::kNoscript:
-            return scripting;
-        default:
-            return false;
-    }
-}
-
 bool isBlank(char c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\f' || c == '\r';
 }
@@ -46,18 +26,16 @@ void Rewriter::emitInsertions(uint32_t frame, int32_t where, bool reverse) {
     }
 }
 
-bool Rewriter::elementOpened(const OpenElement &element, const html5::TagToken *tag) {
+bool Rewriter::elementOpened(OpenElement &element, const html5::TagToken *tag) {
     if (!ok()) {
         return false;
     }
+    element.marked = false;
     Frame frame{};
-    const Frame *parent = frames_.empty() ? nullptr : &frames_.back();
-    frame.textHandlers = parent != nullptr ? parent->textHandlers : documentTextMask_;
-    frame.commentHandlers = parent != nullptr ? parent->commentHandlers : documentCommentMask_;
-    frame.insertionBase = static_cast<uint32_t>(insertions_.size());
-    frame.insertsBase = static_cast<uint32_t>(inserts_.size());
-    frame.endTagHandlerBase = static_cast<uint32_t>(endTagHandlers_.size());
-    frame.rawText = holdsRawText(element, (options_ & TORV_REWRITER_SCRIPTING) != 0);
+    frame.textHandlers = currentTextMask();
+    frame.commentHandlers = currentCommentMask();
+    const uint64_t inheritedText = frame.textHandlers;
+    const uint64_t inheritedComments = frame.commentHandlers;
 
     bool anyElementHandler = false;
     if (anyMatcher_) {
@@ -96,15 +74,27 @@ bool Rewriter::elementOpened(const OpenElement &element, const html5::TagToken *
             }
         }
     }
+    // Most elements need nothing of their own.
+    if (!anyElementHandler && frame.textHandlers == inheritedText &&
+        frame.commentHandlers == inheritedComments) {
+        if (tag != nullptr) {
+            catchUp(tag->source.end);
+        }
+        return true;
+    }
+    frame.insertionBase = static_cast<uint32_t>(insertions_.size());
+    frame.insertsBase = static_cast<uint32_t>(inserts_.size());
+    frame.endTagHandlerBase = static_cast<uint32_t>(endTagHandlers_.size());
+    frame.rawText = holdsRawText(element, (options_ & TORV_REWRITER_SCRIPTING) != 0);
     if (!frames_.push(frame)) {
         fail(TORV_REWRITER_OUT_OF_MEMORY, "out of memory");
         return false;
     }
-    if (tag == nullptr) {
-        return true;
-    }
+    element.marked = true;
     if (!anyElementHandler) {
-        catchUp(tag->source.end);
+        if (tag != nullptr) {
+            catchUp(tag->source.end);
+        }
         return true;
     }
     // A tag the scanner read without its attributes is tokenized now: handlers read them.
@@ -203,8 +193,14 @@ bool Rewriter::elementClosed(const OpenElement &element, bool byEndTag) {
     for (size_t i = 0; i < selectors_.size(); ++i) {
         selectors_[i]->matcher->close();
     }
-    const uint32_t depth = static_cast<uint32_t>(frames_.size() - 1);
     const html5::TagToken *endTag = byEndTag ? currentEndTag_ : nullptr;
+    if (!element.marked) {
+        if (endTag != nullptr) {
+            catchUp(endTag->source.end);
+        }
+        return true;
+    }
+    const uint32_t depth = static_cast<uint32_t>(frames_.size() - 1);
     const uint64_t at = endTag != nullptr ? endTag->source.begin : written_;
     catchUp(at);
     Frame &frame = frames_[depth];

@@ -144,7 +144,8 @@ void Rewriter::characters(std::string_view text, html5::SourceSpan source) {
         textHandled_ = true;
         textMask_ = mask;
         textBegin_ = source.begin;
-        textRaw_ = !frames_.empty() && frames_.back().rawText;
+        textRaw_ = nesting_.depth() != 0 &&
+                   holdsRawText(nesting_.current(), (options_ & TORV_REWRITER_SCRIPTING) != 0);
     }
     if (!text_.append(text.data(), text.size())) {
         fail(TORV_REWRITER_OUT_OF_MEMORY, "out of memory");

@@ -138,7 +138,7 @@ class Rewriter final : public NestingListener, private ScanListener {
     void captureTag(const html5::TagToken &tag);
 
     // ----- the nesting's listener (rewrite_elements.cpp) -----
-    bool elementOpened(const OpenElement &element, const html5::TagToken *tag) override;
+    bool elementOpened(OpenElement &element, const html5::TagToken *tag) override;
     bool elementClosed(const OpenElement &element, bool byEndTag) override;
 
     // ----- what handlers ask and do (rewrite_edits.cpp) -----
@@ -200,7 +200,8 @@ class Rewriter final : public NestingListener, private ScanListener {
         void *handler;
         void *context;
     };
-    // What the rewriter keeps per open element.
+    // What the rewriter keeps per open element that a handler or a text or comment handler's
+    // selector matched (the element is marked then); the others share their ancestor's.
     struct Frame {
         uint64_t textHandlers;    // bit i: text handler i applies inside
         uint64_t commentHandlers; // bit i: comment handler i applies inside

@@ -95,6 +95,26 @@ TokenizerState rawTextState(TagId id, bool scripting) {
 
 } // namespace
 
+bool holdsRawText(const OpenElement &element, bool scripting) {
+    if (element.ns != DOM_NAMESPACE_HTML) {
+        return false;
+    }
+    switch (element.id) {
+        case TagId::kScript:
+        case TagId::kStyle:
+        case TagId::kXmp:
+        case TagId::kIframe:
+        case TagId::kNoembed:
+        case TagId::kNoframes:
+        case TagId::kPlaintext:
+            return true;
+        case TagId::kNoscript:
+            return scripting;
+        default:
+            return false;
+    }
+}
+
 bool StreamNesting::push(TagId id, std::string_view name, uint8_t ns, const TagToken *tag) {
     OpenElement element{};
     element.id = id;
@@ -129,7 +149,7 @@ bool StreamNesting::push(TagId id, std::string_view name, uint8_t ns, const TagT
         failed_ = true;
         return false;
     }
-    if (!listener_.elementOpened(stack_.back(), tag)) {
+    if (!listener_.elementOpened(stack_[stack_.size() - 1], tag)) {
         failed_ = true;
         return false;
     }

@@ -28,6 +28,7 @@ struct OpenElement {
     bool implied;         // no start tag in the input opened it
     bool htmlIntegration; // start tags inside follow HTML's rules (foreignObject, ...)
     bool storedName;      // its names are in the name store (else the table's, by id)
+    bool marked;          // the listener's own mark
     uint32_t nameOffset;  // lowercased name in the nesting's name store
     uint32_t nameLength;
     uint32_t exactOffset; // the name a tree gives it (SVG names in mixed case)
@@ -38,13 +39,17 @@ struct OpenElement {
 class NestingListener {
   public:
     // tag: the start tag that opened it, or null for an implied element.
-    virtual bool elementOpened(const OpenElement &element, const TagToken *tag) = 0;
+    virtual bool elementOpened(OpenElement &element, const TagToken *tag) = 0;
     // byEndTag: the end tag being read is this element's own.
     virtual bool elementClosed(const OpenElement &element, bool byEndTag) = 0;
 
   protected:
     ~NestingListener() = default;
 };
+
+// Whether the element's text is raw text: script, style, xmp, iframe, noembed, noframes,
+// plaintext, and noscript when scripting.
+bool holdsRawText(const OpenElement &element, bool scripting);
 
 class StreamNesting {
   public:
