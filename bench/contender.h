@@ -9,16 +9,17 @@
 namespace torvbench {
 
 enum class Task {
-    Events, // parse, every event going to handlers that do nothing
-    Tree,   // one tree's lifetime: parse and build it, then destroy it
-    Write,  // write a finished tree to a new in-memory string, then release the string
+    Events,        // parse, every event going to handlers that do nothing
+    EventsLengths, // the same with torv's span handlers, strings with their lengths
+    Tree,          // one tree's lifetime: parse and build it, then destroy it
+    Write,         // write a finished tree to a new in-memory string, then release the string
 };
 
 struct Contender {
     const char *library; // table column
     Task task;
     InputKind kind; // the inputs it runs on
-    // Events: false when the library rejects the input.
+    // Events and EventsLengths: false when the library rejects the input.
     bool (*parseEvents)(const Input &input) = nullptr;
     // Tree and Write: the built tree, or null when the library rejects the input.
     void *(*buildTree)(const Input &input) = nullptr;

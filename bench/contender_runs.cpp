@@ -16,6 +16,7 @@ namespace {
 bool tryOnce(const Contender &contender, const Input &input, bool measurable, Results &results) {
     switch (contender.task) {
         case Task::Events:
+        case Task::EventsLengths:
             return contender.parseEvents(input);
         case Task::Tree: {
             size_t before = heapInUse();
@@ -48,6 +49,7 @@ bool tryOnce(const Contender &contender, const Input &input, bool measurable, Re
 void measure(benchmark::State &state, const Contender &contender, const Input &input) {
     switch (contender.task) {
         case Task::Events:
+        case Task::EventsLengths:
             for (auto _ : state) {
                 benchmark::DoNotOptimize(contender.parseEvents(input));
             }
@@ -76,6 +78,8 @@ const char *taskName(Task task) {
     switch (task) {
         case Task::Events:
             return "events";
+        case Task::EventsLengths:
+            return "events-lengths";
         case Task::Tree:
             return "tree";
         case Task::Write:

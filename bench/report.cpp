@@ -11,6 +11,8 @@ const char *rowLabel(Row row, InputKind kind) {
     switch (row) {
         case Row::Events:
             return "events";
+        case Row::EventsLengths:
+            return "events (lengths)";
         case Row::Tree:
             return kind == InputKind::Html ? "HTML tree" : "XML tree";
         case Row::Write:
@@ -27,6 +29,12 @@ constexpr Target kTargets[] = {
     {"events, XML", Row::Events, InputKind::Xml, "expat", Bound::AtLeast, 6, Scope::Files, false},
     {"events, HTML", Row::Events, InputKind::Html, "libxml2", Bound::AtLeast, 12, Scope::Files,
      false},
+    {"events (lengths), XML", Row::EventsLengths, InputKind::Xml, "libxml2", Bound::AtLeast, 4,
+     Scope::Files, false},
+    {"events (lengths), XML", Row::EventsLengths, InputKind::Xml, "expat", Bound::AtLeast, 8,
+     Scope::Files, false},
+    {"events (lengths), HTML", Row::EventsLengths, InputKind::Html, "libxml2", Bound::AtLeast, 14,
+     Scope::Files, false},
     {"XML tree", Row::Tree, InputKind::Xml, "pugixml", Bound::AtLeast, 1, Scope::Documents, false},
     {"XML tree", Row::Tree, InputKind::Xml, "RapidXML", Bound::AtLeast, 1, Scope::Documents, false},
     {"XML tree", Row::Tree, InputKind::Xml, "tinyxml2", Bound::AtLeast, 2, Scope::Files, false},
@@ -71,6 +79,11 @@ bool reaches(Bound bound, double ratio, double needed) {
     return false;
 }
 
+// The peers have one way to deliver events: torv's events with lengths are held to it too.
+Row peerRowOf(Row row) {
+    return row == Row::EventsLengths ? Row::Events : row;
+}
+
 } // namespace
 
 std::string numberText(double value) {
@@ -97,6 +110,8 @@ Row rowOf(Task task) {
     switch (task) {
         case Task::Events:
             return Row::Events;
+        case Task::EventsLengths:
+            return Row::EventsLengths;
         case Task::Tree:
             return Row::Tree;
         case Task::Write:
@@ -122,13 +137,14 @@ void Results::printTable(FILE *out, const std::vector<Input> &inputs,
     }
     std::fprintf(out, "\n");
     for (const Input &input : inputs) {
-        for (Row row : {Row::Events, Row::Tree, Row::Write, Row::Heap}) {
+        for (Row row : {Row::Events, Row::EventsLengths, Row::Tree, Row::Write, Row::Heap}) {
             const Cell *torv = find({input.name, row, "torv"});
             bool any = false;
             std::string line = "| " + input.name + " | " + megabytesText(input.bytes.size()) +
                                " | " + rowLabel(row, input.kind) + " |";
             for (const std::string &library : libraries) {
-                const Cell *cell = find({input.name, row, library});
+                const Cell *cell =
+                    find({input.name, library == "torv" ? row : peerRowOf(row), library});
                 std::string text = "–";
                 if (cell != nullptr && cell->rejected) {
                     text = "rejected";
@@ -167,7 +183,7 @@ void Results::printTargets(FILE *out, const std::vector<Input> &inputs,
                 continue;
             }
             const Cell *torv = find({input.name, target.row, "torv"});
-            const Cell *peer = find({input.name, target.row, target.peer});
+            const Cell *peer = find({input.name, peerRowOf(target.row), target.peer});
             if (torv == nullptr || peer == nullptr || torv->rejected || peer->rejected ||
                 peer->value <= 0) {
                 continue;

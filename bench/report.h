@@ -13,8 +13,8 @@
 
 namespace torvbench {
 
-// A table row of one input: three timed tasks and the heap a finished tree holds.
-enum class Row { Events, Tree, Write, Heap };
+// A table row of one input: four timed tasks and the heap a finished tree holds.
+enum class Row { Events, EventsLengths, Tree, Write, Heap };
 
 struct CellKey {
     std::string input;

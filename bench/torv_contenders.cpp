@@ -14,12 +14,30 @@ void onAttribute(TorvParserRecord *, void *, const char *, const char *) {}
 const TorvHandlerSet kNoopHandlers = {onInitialize, onInitialize, onElement, onElement,
                                       onAttribute,  onElement,    onElement};
 
+void onSpan(TorvParserRecord *, void *, const char *, size_t) {}
+void onAttributeSpans(TorvParserRecord *, void *, const char *, size_t, const char *, size_t) {}
+
+const TorvSpanHandlerSet kNoopSpanHandlers = {onInitialize,     onInitialize, onSpan, onSpan,
+                                              onAttributeSpans, onSpan,       onSpan};
+
 uint32_t sizeOf(const Input &input) {
     return static_cast<uint32_t>(input.bytes.size());
 }
 
 bool events(const Input &input) {
     torvParseEvents(input.bytes.data(), sizeOf(input));
+    return true;
+}
+
+// The span handlers' record is made and released with the parser, as a user's program does.
+bool eventsWithLengths(const Input &input) {
+    TorvParserRecord parser;
+    if (torvParserInitializeWithSpans(&parser, &kNoopSpanHandlers, nullptr) == 0) {
+        torvParserDestroy(&parser, 0);
+        return false;
+    }
+    torvParserParseString(&parser, input.bytes.data(), sizeOf(input));
+    torvParserDestroy(&parser, 0);
     return true;
 }
 
@@ -94,6 +112,10 @@ void addTorvContenders(Contenders &contenders) {
         auto build = kind == InputKind::Html ? htmlTree : xmlTree;
         contenders.push_back(
             {.library = "torv", .task = Task::Events, .kind = kind, .parseEvents = events});
+        contenders.push_back({.library = "torv",
+                              .task = Task::EventsLengths,
+                              .kind = kind,
+                              .parseEvents = eventsWithLengths});
         addTreeContenders(contenders, "torv", kind, build, destroy, write);
     }
 }

@@ -9,7 +9,7 @@
 int main(int argc, char **argv) {
     const std::string path = argc > 1 ? argv[1] : "page.html";
     try {
-        torv::Parser parser; // HTML
+        torv::Parser parser; // HTML, as a browser builds it (torv::Mode::html5)
         torv::Node document = parser.parseFile(path);
         for (torv::Node link : document.findAll("a")) {
             std::cout << "link: " << link.attribute("href").value_or("(none)") << '\n';
@@ -36,7 +36,7 @@ int main(int argc, char **argv) {
         links->serialize(std::cout);
         std::cout << '\n';
 
-        torv::Parser filtered;
+        torv::Parser filtered(torv::Mode::html); // the forgiving tree, which takes an allow-list
         filtered.setOptions(torv::HtmlOptions::ignoreComments);
         filtered.setAllowedElements(
             {"html", "head", "title", "body", "p", "b", "i", "ul", "li", "a"});

@@ -4,7 +4,8 @@
 // so does a scan with one or both hooks left at their defaults, as far as the rest can see, and
 // one whose parser indexes the copied rules into state rows of its own. Each scan is framed as a
 // caller feeding chunks frames it (initialize, the chunks, torvParserFinish, deinitialize), and
-// its handler calls are those of one torvParserParseString.
+// its handler calls are those of one torvParserParseString. The span handlers, whole or in
+// chunks, get the same events with the same bytes.
 //
 // Input: a byte choosing the largest chunk (1 to 128 bytes), a byte seeding the cuts, markup.
 #include "fuzz_support.h"
@@ -98,6 +99,35 @@ constexpr TorvHandlerSet kRecordingHandlers = {
     onAttributeNew, onTextNew,      onCommentNew,
 };
 
+// The span handlers log as the others do: the same events with the same bytes.
+std::string_view checkedSpan(const char *text, size_t length) {
+    FUZZ_CHECK(text != nullptr);
+    return std::string_view(text, length);
+}
+
+void onSpanElementBegin(TorvParserRecord *, void *context, const char *name, size_t length) {
+    logOf(context).add("begin", {checkedSpan(name, length)});
+}
+void onSpanElementEnd(TorvParserRecord *, void *context, const char *name, size_t length) {
+    logOf(context).add("end", {checkedSpan(name, length)});
+}
+void onSpanAttributeNew(TorvParserRecord *, void *context, const char *name, size_t nameLength,
+                        const char *value, size_t valueLength) {
+    logOf(context).add("attribute",
+                       {checkedSpan(name, nameLength), checkedSpan(value, valueLength)});
+}
+void onSpanTextNew(TorvParserRecord *, void *context, const char *text, size_t length) {
+    logOf(context).add("text", {checkedSpan(text, length)});
+}
+void onSpanCommentNew(TorvParserRecord *, void *context, const char *text, size_t length) {
+    logOf(context).add("comment", {checkedSpan(text, length)});
+}
+
+constexpr TorvSpanHandlerSet kRecordingSpanHandlers = {
+    onInitialize,       onDeinitialize, onSpanElementBegin, onSpanElementEnd,
+    onSpanAttributeNew, onSpanTextNew,  onSpanCommentNew,
+};
+
 std::string number(uint64_t value) {
     return std::to_string(value);
 }
@@ -118,6 +148,11 @@ void recordDivert(TorvParserRecord *parser, int32_t nextState, uint32_t oldFlags
     logOf(parser->userContext)
         .addDivert(
             {number(static_cast<uint32_t>(nextState)), number(oldFlags), number(newFlags), bytes});
+    _torvOnDivert(parser, nextState, oldFlags, newFlags, text, length);
+}
+
+void chainToDispatcher(TorvParserRecord *parser, int32_t nextState, uint32_t oldFlags,
+                       uint32_t newFlags, char *text, uint32_t length) {
     _torvOnDivert(parser, nextState, oldFlags, newFlags, text, length);
 }
 
@@ -168,21 +203,35 @@ struct Scan {
 // would change nothing.
 enum class Hooks { both, divertOnly, none };
 
+// Which handler set records: the specified one, or the span handlers.
+enum class Handlers { plain, spans };
+
 // Scans the markup in chunks cut by the generator (none when maxChunk is 0) between the two
 // framing handlers, ending the input with torvParserFinish.
 Scan scan(std::string_view markup, size_t maxChunk, unsigned seed, CopiedTables *tables,
-          Hooks hooks = Hooks::both, bool ownRows = false) {
+          Hooks hooks = Hooks::both, bool ownRows = false, Handlers handlers = Handlers::plain) {
     Scan result;
     TorvParserRecord parser;
-    torvParserInitialize(&parser, TORV_EXTENSION_NONE, &kRecordingHandlers, &result.log);
+    if (handlers == Handlers::spans) {
+        FUZZ_CHECK(torvParserInitializeWithSpans(&parser, &kRecordingSpanHandlers, &result.log) ==
+                   1);
+    } else {
+        torvParserInitialize(&parser, TORV_EXTENSION_NONE, &kRecordingHandlers, &result.log);
+    }
     if (tables != nullptr) {
         tables->install(&parser, ownRows);
     }
-    if (hooks == Hooks::both) {
-        parser.onStateChange = recordStateChange;
-    }
-    if (hooks != Hooks::none) {
-        parser.onDivert = recordDivert;
+    if (handlers == Handlers::spans) {
+        // The span handlers' parser holds its own record in userContext, where the recording
+        // hooks would look for the log: a hook that only chains keeps the fast scans out.
+        parser.onDivert = hooks == Hooks::none ? _torvOnDivert : chainToDispatcher;
+    } else {
+        if (hooks == Hooks::both) {
+            parser.onStateChange = recordStateChange;
+        }
+        if (hooks != Hooks::none) {
+            parser.onDivert = recordDivert;
+        }
     }
     parser.handlers.initialize(&parser, parser.userContext);
     std::minstd_rand random(seed);
@@ -233,6 +282,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
                        fast.log.callsButStateChanges == foreign.log.callsButStateChanges);
             FUZZ_CHECK(fast.log.handlerCalls == foreign.log.handlerCalls);
             FUZZ_CHECK(fast.finalState == foreign.finalState);
+        }
+    }
+
+    // The span handlers get the same events with the same bytes, whichever scanner runs, and the
+    // record carries the same state from chunk to chunk.
+    for (const Hooks hooks : {Hooks::none, Hooks::divertOnly}) {
+        for (const size_t chunk : {size_t{0}, maxChunk}) {
+            const Scan spans =
+                scan(markup, chunk, seed + 4, nullptr, hooks, false, Handlers::spans);
+            FUZZ_CHECK(spans.log.handlerCalls == whole.log.handlerCalls);
+            FUZZ_CHECK(spans.finalState == whole.finalState);
         }
     }
 

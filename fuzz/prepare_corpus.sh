@@ -17,6 +17,7 @@ piece_size=2048
 mkdir -p "$out"/{events_fuzzer,html_builder_fuzzer,xml_roundtrip_fuzzer,variant_fuzzer,tree_edit_fuzzer}
 mkdir -p "$out"/text_decode_fuzzer "$out"/selector_compile_fuzzer "$out"/selector_match_fuzzer
 mkdir -p "$out"/html5_tokenizer_fuzzer "$out"/rewriter_fuzzer
+mkdir -p "$out"/html5_tree_fuzzer "$out"/html5_chunking_fuzzer
 
 # One markup sample, written once per target with that target's leading parameter bytes.
 # events: largest chunk, seed of the cuts. html: option bits (0x80: an allow-list line follows).
@@ -43,6 +44,15 @@ add_markup() {
     { printf '\002\004\001\000\011\000\000\000\001\000\000\000'
       printf '\226\000\000\002\000\000\000\001\000\001\000\000\000\010\000\000\000\001\000'
       printf '\007\003'; cat "$file"; } >"$out/rewriter_fuzzer/$name-removing"
+    # html5 tree: a document, a td fragment with scripting, an svg fragment. html5 chunking: the
+    # scripting and fragment bits, then eight piece sizes.
+    { printf '\000'; cat "$file"; } >"$out/html5_tree_fuzzer/$name"
+    { printf '\005'; cat "$file"; } >"$out/html5_tree_fuzzer/$name-td-scripting"
+    { printf '\026'; cat "$file"; } >"$out/html5_tree_fuzzer/$name-svg"
+    { printf '\000\001\002\003\005\007\013\021\040'; cat "$file"; } \
+        >"$out/html5_chunking_fuzzer/$name"
+    { printf '\003\001\001\001\001\001\001\001\001'; cat "$file"; } \
+        >"$out/html5_chunking_fuzzer/$name-bytewise"
 }
 
 for file in "$seeds"/markup/*; do

@@ -1,13 +1,15 @@
 // A sequence of tree edits driven by the input: nodes are made, or taken out of a tree a builder
-// parsed (the parser then parses again and is destroyed, while the nodes live on), linked as
-// children and siblings, removed, renamed, given and stripped of attributes, searched, written
-// out and destroyed. A model
-// of the links, names and attributes follows every edit as the header describes it, and after
-// each one every live node's record must match the model; the sanitizers see every node that is
-// read after being destroyed or never destroyed.
+// parsed, linked as children and siblings, inserted, removed, renamed, given and stripped of
+// attributes, searched, written out and destroyed, through the tree functions and with links
+// written straight into the records by hand. Parsers stay open for a while, so that their trees
+// are edited in place (by hand too) before the parser parses again or is destroyed, while the
+// nodes that left them live on. A model of the links, names and attributes follows every edit as
+// the header describes it, and after each one every live node's record must match the model; the
+// sanitizers see every node that is read after being destroyed or never destroyed.
 //
 // Input: a stream of operations, each an opcode byte followed by the bytes it uses.
 #include "fuzz_support.h"
+#include "hand_links.h"
 
 #include <algorithm>
 #include <array>
@@ -17,6 +19,7 @@
 #include <string>
 #include <torv/dom.h>
 #include <torv/parser.h>
+#include <torv/select.h>
 #include <vector>
 
 namespace {
@@ -26,6 +29,7 @@ using Text = std::optional<std::string>;
 
 constexpr int kNone = -1;
 constexpr size_t kMostNodes = 40;
+constexpr size_t kMostOpenParsers = 2;
 
 struct Attribute {
     std::string name;
@@ -44,6 +48,17 @@ struct ModelNode {
     int next = kNone;
     std::vector<Attribute> attributes;
     bool alive = true;
+    bool parsersDocument = false; // owned by an open parser: never linked in or destroyed here
+};
+
+// A parser whose document is in the model.
+struct OpenParser {
+    TorvParserRecord *parser;
+    int32_t type;
+    int document;
+    // Links were written by hand somewhere since it parsed: selections below its document go
+    // through an index that only the tree functions keep up to date, so they are not checked.
+    bool linkedByHand;
 };
 
 bool sameFolded(const std::string &a, const std::string &b) {
@@ -74,7 +89,7 @@ class Model {
 
     void run() {
         while (!reader_.empty()) {
-            step(reader_.byte() % 17);
+            step(reader_.byte() % 23);
             checkAll();
         }
         destroyEverything();
@@ -162,8 +177,26 @@ class Model {
             case 15:
                 editList();
                 break;
-            default:
+            case 16:
                 adoptParsedNodes();
+                break;
+            case 17:
+                insertBefore();
+                break;
+            case 18:
+                linkByHand();
+                break;
+            case 19:
+                unlinkByHand(pickNode());
+                break;
+            case 20:
+                moveAttributeByHand(pickNode(), pickNode());
+                break;
+            case 21:
+                openParser();
+                break;
+            default:
+                closeParser();
                 break;
         }
     }
@@ -209,6 +242,17 @@ class Model {
         nodes_.push_back(node);
     }
 
+    static DomNodeRecord *documentOf(TorvParserRecord *parser, int32_t type) {
+        DomNodeRecord *document = type == TORV_EXTENSION_XML ? torvExtensionXmlGetDocument(parser)
+                                                             : torvExtensionHtmlGetDocument(parser);
+        FUZZ_CHECK(document != nullptr);
+        return document;
+    }
+
+    static void parse(TorvParserRecord *parser, std::string_view markup) {
+        torvParserParseString(parser, markup.data(), static_cast<uint32_t>(markup.size()));
+    }
+
     // Takes the children of a builder's document, with their subtrees, into the pool; the parser
     // then parses again, which destroys the rest of its first tree, and is destroyed.
     void adoptParsedNodes() {
@@ -219,21 +263,60 @@ class Model {
         }
         TorvParserRecord parser;
         FUZZ_CHECK(torvParserInitialize(&parser, type, nullptr, nullptr) == 1);
-        torvParserParseString(&parser, markup.data(), static_cast<uint32_t>(markup.size()));
-        DomNodeRecord *document = type == TORV_EXTENSION_XML
-                                      ? torvExtensionXmlGetDocument(&parser)
-                                      : torvExtensionHtmlGetDocument(&parser);
-        FUZZ_CHECK(document != nullptr);
+        parse(&parser, markup);
+        DomNodeRecord *document = documentOf(&parser, type);
         while (document->firstChild != nullptr) {
             DomNodeRecord *child = document->firstChild;
             domNodeRemoveChild(document, child);
             adoptSubtree(child);
         }
-        torvParserParseString(&parser, markup.data(), static_cast<uint32_t>(markup.size()));
+        parse(&parser, markup);
         torvParserDestroy(&parser, 0);
     }
 
-    void adoptSubtree(DomNodeRecord *root) {
+    // A parser that keeps its document in the pool until closeParser: its nodes are edited in
+    // place, and may leave it or be joined by others.
+    void openParser() {
+        const int32_t type = reader_.below(2) == 0 ? TORV_EXTENSION_XML : TORV_EXTENSION_HTML;
+        const std::string_view markup = reader_.piece(48, '\0');
+        if (liveNodes().size() >= kMostNodes || parsers_.size() >= kMostOpenParsers) {
+            return;
+        }
+        TorvParserRecord *parser = torvParserNew();
+        FUZZ_CHECK(parser != nullptr);
+        FUZZ_CHECK(torvParserInitialize(parser, type, nullptr, nullptr) == 1);
+        parse(parser, markup);
+        parsers_.push_back({parser, type, adoptDocument(parser, type), false});
+    }
+
+    int adoptDocument(TorvParserRecord *parser, int32_t type) {
+        const int document = adoptSubtree(documentOf(parser, type));
+        at(document).parsersDocument = true;
+        return document;
+    }
+
+    // The parser's document goes with everything in it at the time, by a parse of new markup or
+    // with the parser.
+    void closeParser() {
+        const bool parseAgain = reader_.below(2) == 0;
+        const std::string_view markup = reader_.piece(48, '\0');
+        if (parsers_.empty()) {
+            return;
+        }
+        const auto chosen =
+            parsers_.begin() + reader_.below(static_cast<uint32_t>(parsers_.size()));
+        forgetSubtree(chosen->document);
+        if (parseAgain) {
+            parse(chosen->parser, markup);
+            chosen->document = adoptDocument(chosen->parser, chosen->type);
+            return;
+        }
+        torvParserDestroy(chosen->parser, 1);
+        parsers_.erase(chosen);
+    }
+
+    // Returns the index of the root's model node.
+    int adoptSubtree(DomNodeRecord *root) {
         std::map<const DomNodeRecord *, int> indexOf;
         std::vector<DomNodeRecord *> pending{root};
         while (!pending.empty()) {
@@ -265,11 +348,14 @@ class Model {
             node.previous = index(record->previousSibling);
             node.next = index(record->nextSibling);
         }
+        return indexOf.at(root);
     }
 
+    // A parser's document is free too, but only its parser may link or destroy it.
     bool isFree(int index) {
         const ModelNode &node = at(index);
-        return node.parent == kNone && node.previous == kNone && node.next == kNone;
+        return node.parent == kNone && node.previous == kNone && node.next == kNone &&
+               !node.parsersDocument;
     }
 
     // The first node of the parentless chain that holds the node's tree.
@@ -307,7 +393,8 @@ class Model {
     }
 
     void appendSibling(int node, int sibling) {
-        if (node == kNone || !isFree(sibling) || rootOf(node) == sibling) {
+        if (node == kNone || !isFree(sibling) || rootOf(node) == sibling ||
+            at(node).parsersDocument) {
             return;
         }
         domNodeAppendSibling(recordOf(node), recordOf(sibling));
@@ -336,6 +423,104 @@ class Model {
             at(node.parent).lastChild = node.previous;
         }
         node.parent = node.previous = node.next = kNone;
+    }
+
+    void linkBefore(int parent, int child, int reference) {
+        ModelNode &p = at(parent);
+        ModelNode &c = at(child);
+        const int before = at(reference).previous;
+        c.parent = parent;
+        c.previous = before;
+        c.next = reference;
+        at(reference).previous = child;
+        if (before != kNone) {
+            at(before).next = child;
+        } else {
+            p.firstChild = child;
+        }
+    }
+
+    // A child of the parent, or kNone (a last child to come), chosen by the input.
+    int pickReference(int parent) {
+        std::vector<int> children;
+        for (int child = at(parent).firstChild; child != kNone; child = at(child).next) {
+            children.push_back(child);
+        }
+        const uint32_t choice = reader_.below(static_cast<uint32_t>(children.size()) + 1);
+        return choice < children.size() ? children[choice] : kNone;
+    }
+
+    // Before a child of the parent, at the end, or before a node that is not its child.
+    void insertBefore() {
+        const int parent = pickNode();
+        const int child = pickNode();
+        if (parent == kNone || !isFree(child) || rootOf(parent) == child) {
+            return;
+        }
+        const int reference = reader_.below(4) == 0 ? pickNode() : pickReference(parent);
+        domNodeInsertBefore(recordOf(parent), recordOf(child), recordOf(reference));
+        if (reference == kNone) {
+            linkAsLastChild(parent, child);
+        } else if (at(reference).parent == parent) {
+            linkBefore(parent, child, reference);
+        }
+    }
+
+    // ---- Links written by hand -----------------------------------------------------------
+
+    void noteLinksByHand() {
+        for (OpenParser &open : parsers_) {
+            open.linkedByHand = true;
+        }
+    }
+
+    void linkByHand() {
+        noteLinksByHand();
+        const int parent = pickNode();
+        const int child = pickNode();
+        if (parent == kNone || !isFree(child) || rootOf(parent) == child) {
+            return;
+        }
+        const int reference = pickReference(parent);
+        torv_test::insertByHand(recordOf(parent), recordOf(child), recordOf(reference));
+        if (reference == kNone) {
+            linkAsLastChild(parent, child);
+        } else {
+            linkBefore(parent, child, reference);
+        }
+    }
+
+    // Out of a child list, or out of a parentless chain (also from its head, which leaves the
+    // rest of the chain to the node after it).
+    void unlinkByHand(int index) {
+        noteLinksByHand();
+        if (index == kNone) {
+            return;
+        }
+        torv_test::unlinkByHand(recordOf(index));
+        unlink(index);
+    }
+
+    // An attribute record taken out of one chain and put at the end of another (or the same).
+    void moveAttributeByHand(int from, int to) {
+        noteLinksByHand();
+        if (from == kNone || to == kNone || at(from).attributes.empty()) {
+            return;
+        }
+        const uint32_t position = reader_.below(static_cast<uint32_t>(at(from).attributes.size()));
+        const Attribute moved = at(from).attributes[position];
+        std::vector<Attribute> &target = at(to).attributes;
+        if (to != from && findAttribute(at(to), moved.name) != target.end()) {
+            return;
+        }
+        DomNodeRecord *attribute = recordOf(from)->attributes;
+        for (uint32_t i = 0; i < position; ++i) {
+            attribute = attribute->nextSibling;
+        }
+        torv_test::removeAttributeByHand(recordOf(from), attribute);
+        torv_test::appendAttributeByHand(recordOf(to), attribute);
+        at(from).attributes.erase(at(from).attributes.begin() + position);
+        target.push_back(moved);
     }
 
     // With the node's own parent, another node or null as the parent argument.
@@ -367,7 +552,7 @@ class Model {
     }
 
     void destroy(int index) {
-        if (index == kNone) {
+        if (index == kNone || at(index).parsersDocument) {
             return;
         }
         std::vector<int> doomed{index};
@@ -388,7 +573,7 @@ class Model {
     }
 
     void destroySpecific(int index) {
-        if (index == kNone) {
+        if (index == kNone || at(index).parsersDocument) {
             return;
         }
         unlink(index);
@@ -397,6 +582,11 @@ class Model {
     }
 
     void destroyEverything() {
+        while (!parsers_.empty()) {
+            forgetSubtree(parsers_.back().document);
+            torvParserDestroy(parsers_.back().parser, 1);
+            parsers_.pop_back();
+        }
         for (int index : liveNodes()) {
             if (at(index).alive && at(index).parent == kNone && at(index).previous == kNone) {
                 destroy(index);
@@ -544,6 +734,37 @@ class Model {
         }
         first = domNodeFindNodeByName(firstAttribute, name.c_str());
         FUZZ_CHECK(first == (attributes.empty() ? nullptr : attributes.front()));
+        selectBelowDocument(start, name, expected);
+    }
+
+    // Below a parser's document, a selection by element name finds the elements the name search
+    // found, the first time (a walk) and again (through the document's element index, which every
+    // edit since the parse must have kept right or dropped).
+    void selectBelowDocument(int start, const std::string &name,
+                             const std::vector<DomNodeRecord *> &matches) {
+        const auto open = std::find_if(parsers_.begin(), parsers_.end(), [&](const OpenParser &p) {
+            return p.document == start && !p.linkedByHand;
+        });
+        const bool cssName = !name.empty() && std::all_of(name.begin(), name.end(), [](char c) {
+            return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+        });
+        if (open == parsers_.end() || !cssName) {
+            return;
+        }
+        std::vector<DomNodeRecord *> expected;
+        for (DomNodeRecord *node : matches) {
+            if (node != recordOf(start) && node->nodeType == DOM_NODE_TYPE_ELEMENT) {
+                expected.push_back(node);
+            }
+        }
+        DomSelectorRecord *selector = domSelectorNew(name.c_str(), DOM_SELECTOR_HTML, nullptr);
+        FUZZ_CHECK(selector != nullptr);
+        for (int round = 0; round < 3; ++round) {
+            DomNodeListRecord *list = domNodeSelectAll(recordOf(start), selector);
+            FUZZ_CHECK(list != nullptr && listed(list) == expected);
+            domNodeListDestroy(list);
+        }
+        domSelectorDestroy(selector);
     }
 
     void serialize(int index) {
@@ -633,6 +854,7 @@ class Model {
 
     ByteReader &reader_;
     std::vector<ModelNode> nodes_;
+    std::vector<OpenParser> parsers_;
 };
 
 } // namespace

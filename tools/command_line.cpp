@@ -42,16 +42,18 @@ bool isOption(std::string_view arg) {
 
 // Options whose value is the next argument, so that it is not taken for the command.
 bool takesNextArgument(std::string_view arg) {
-    return arg == "-o" || arg == "--output" || arg == "--allow" || arg == "--attribute";
+    return arg == "-o" || arg == "--output" || arg == "--allow" || arg == "--attribute" ||
+           arg == "--fragment";
 }
 
 // Whether some command knows the option, so that without a command it is not called unknown.
 bool isKnownOption(std::string_view arg) {
-    static constexpr std::array<std::string_view, 13> kKnown{"-h",
+    static constexpr std::array<std::string_view, 16> kKnown{"-h",
                                                              "--help",
                                                              "-V",
                                                              "--version",
                                                              "--html",
+                                                             "--html5",
                                                              "--xml",
                                                              "-0",
                                                              "--null",
@@ -59,19 +61,34 @@ bool isKnownOption(std::string_view arg) {
                                                              "--ignore-blank-text",
                                                              "--ignore-comments",
                                                              "--ignore-elements",
-                                                             "--text"};
+                                                             "--text",
+                                                             "--scripting",
+                                                             "--html5lib-format"};
     for (std::string_view known : kKnown) {
         if (arg == known) {
             return true;
         }
     }
-    for (std::string_view withValue : {"-o", "--output", "--allow", "--attribute"}) {
+    for (std::string_view withValue : {"-o", "--output", "--allow", "--attribute", "--fragment"}) {
         if (arg == withValue || (arg.starts_with(withValue) && arg.size() > withValue.size() &&
                                  arg[withValue.size()] == '=')) {
             return true;
         }
     }
     return false;
+}
+
+// Whether --fragment can take the text as the name of its context element ("td", "svg path").
+bool isFragmentContext(const std::string &context) {
+    if (context.empty()) {
+        return false;
+    }
+    try {
+        torv::Parser(torv::Mode::html5).setFragmentContext(context);
+    } catch (const std::invalid_argument &) {
+        return false;
+    }
+    return true;
 }
 
 // The commands that write matches as records: one per line, or NUL-terminated with -0.
@@ -189,10 +206,12 @@ class CommandArguments {
             setOutput(arg, *path);
         } else if (std::optional<std::string> path = value(arg, "--output")) {
             setOutput(arg, *path);
-        } else if (arg == "--html" || arg == "--xml") {
+        } else if (arg == "--html" || arg == "--xml" || arg == "--html5") {
             takeMode(arg);
         } else if ((arg == "-0" || arg == "--null") && writesMatches(request_.command)) {
             request_.nulSeparated = true;
+        } else if (!is(Command::events) && takeStandardTreeOption(arg)) {
+            return;
         } else if (is(Command::format)) {
             takeFormatOption(arg);
         } else if (is(Command::select)) {
@@ -204,16 +223,48 @@ class CommandArguments {
         }
     }
 
-    // Events mode has no builder, so there the choice is accepted and changes nothing.
+    // Events mode has no builder, so there --html and --xml are accepted and change nothing;
+    // its events are those of torv's own parser, never the HTML standard's tokens.
     void takeMode(const std::string &arg) {
         if (!modeOption_.empty() && modeOption_ != arg) {
             fail("options '" + modeOption_ + "' and '" + arg + "' exclude each other");
         }
         modeOption_ = arg;
-        const torv::Mode mode = arg == "--html" ? torv::Mode::html : torv::Mode::xml;
-        if (!is(Command::events)) {
-            request_.mode = mode;
+        if (is(Command::events)) {
+            if (arg == "--html5") {
+                fail("option '--html5' does not apply: events shows the events of torv's own "
+                     "parser");
+            }
+            return;
         }
+        request_.mode = arg == "--html"    ? torv::Mode::html
+                        : arg == "--html5" ? torv::Mode::html5
+                                           : torv::Mode::xml;
+    }
+
+    // The options of the tree a browser builds; false for any other option.
+    bool takeStandardTreeOption(const std::string &arg) {
+        if (arg == "--scripting") {
+            request_.scripting = true;
+        } else if (arg == "--html5lib-format" && is(Command::tree)) {
+            request_.html5libFormat = true;
+        } else if (std::optional<std::string> context = value(arg, "--fragment")) {
+            takeFragment(*context);
+        } else {
+            return false;
+        }
+        if (standardTreeOption_.empty()) {
+            standardTreeOption_ = arg.substr(0, arg.find('='));
+        }
+        return true;
+    }
+
+    void takeFragment(const std::string &context) {
+        if (!isFragmentContext(context)) {
+            fail("option '--fragment' takes an element name, or svg or math and a name, not '" +
+                 context + "'");
+        }
+        request_.fragment = context;
     }
 
     void takeFormatOption(const std::string &arg) {
@@ -298,11 +349,21 @@ class CommandArguments {
         if (is(Command::select)) {
             checkSelector();
         }
-        if ((is(Command::rewrite) || request_.stream) && request_.mode == torv::Mode::xml) {
-            fail("streaming works only in HTML mode");
+        if ((is(Command::rewrite) || request_.stream) && request_.mode != torv::Mode::html5) {
+            fail("a stream is read as a browser reads HTML: --html and --xml do not apply");
+        }
+        if ((is(Command::rewrite) || request_.stream) && !request_.fragment.empty()) {
+            fail("option '--fragment' does not apply to a stream");
         }
         if (request_.mode == torv::Mode::xml && !htmlOnlyOption_.empty()) {
             fail("option '" + htmlOnlyOption_ + "' works only in HTML mode");
+        }
+        if (request_.mode == torv::Mode::html5 && !htmlOnlyOption_.empty()) {
+            fail("option '" + htmlOnlyOption_ +
+                 "' works only with --html, the forgiving HTML builder");
+        }
+        if (request_.mode != torv::Mode::html5 && !standardTreeOption_.empty()) {
+            fail("option '" + standardTreeOption_ + "' works only with --html5");
         }
     }
 
@@ -328,9 +389,10 @@ class CommandArguments {
     Request request_;
     bool haveName_ = false;
     bool haveInput_ = false;
-    std::string modeOption_;      // the --html or --xml given
-    std::string htmlOnlyOption_;  // the first option given that only the HTML builder knows
-    std::string matchPartOption_; // the --text or --attribute given
+    std::string modeOption_;         // the --html or --xml given
+    std::string htmlOnlyOption_;     // the first option given that only the HTML builder knows
+    std::string standardTreeOption_; // the first option given that only --html5 knows
+    std::string matchPartOption_;    // the --text or --attribute given
 };
 
 Invocation helpFor(std::optional<Command> command) {

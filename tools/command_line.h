@@ -44,20 +44,22 @@ class UsageError : public std::runtime_error {
 // Everything a command needs to run.
 struct Request {
     Command command = Command::tree;
-    torv::Mode mode = torv::Mode::html;
+    torv::Mode mode = torv::Mode::html5; // --html5 (the default), --html or --xml
     torv::HtmlOptions options = torv::HtmlOptions::none;
     bool allowOnly = false;             // --allow was given
     std::vector<std::string> allowList; // its names, maybe none
     std::string name;                   // the node name that find looks for
     std::string selector;               // the CSS selector that select matches
     MatchPart matchPart = MatchPart::markup;
-    std::string attribute;     // select --attribute: the attribute's name
-    bool nulSeparated = false; // -0: matches end in a NUL byte instead of a line break
-    bool stream = false;    // select --stream: matched as the input streams
-    bool scripting = false; // rewrite --scripting
+    std::string attribute;       // select --attribute: the attribute's name
+    bool nulSeparated = false;   // -0: matches end in a NUL byte instead of a line break
+    bool scripting = false;      // --scripting: the HTML standard's scripting flag
+    std::string fragment;        // --fragment: the context element ("td", "svg path"), or none
+    bool html5libFormat = false; // tree --html5lib-format
+    bool stream = false;         // select --stream: matched as the input streams
     std::vector<RewriteAction> rewriteActions; // torv rewrite
-    std::string input = "-";   // "-" is standard input
-    std::string output = "-";  // "-" is standard output
+    std::string input = "-";     // "-" is standard input
+    std::string output = "-";    // "-" is standard output
 };
 
 struct Invocation {

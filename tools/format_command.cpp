@@ -31,6 +31,11 @@ bool childrenEndWithLineBreak(torv::Node parent) {
 int runFormat(const Request &request, InputSource &input, std::FILE *out) {
     ParsedDocument parsed = parseDocument(request, input);
     parsed.document.serialize(out);
+    // The tree a browser builds is written as it is: a line break after </html> would join the
+    // body when the output is parsed again, so that each run of format added one.
+    if (request.mode == torv::Mode::html5) {
+        return 0;
+    }
     // Output that does not end with a line break, which the input normally has at its end, gets
     // one, so that it is a text file. Formatting the output again need not give the same bytes:
     // the HTML repairs, and an attribute with an empty name, read differently once written.

@@ -6,7 +6,10 @@ namespace {
 
 torv::Parser configuredParser(const Request &request) {
     torv::Parser parser(request.mode);
-    if (request.mode == torv::Mode::html) {
+    if (request.mode == torv::Mode::html5) {
+        parser.setScripting(request.scripting);
+        parser.setFragmentContext(request.fragment);
+    } else if (request.mode == torv::Mode::html) {
         parser.setOptions(request.options);
         if (request.allowOnly) {
             parser.setAllowedElements(request.allowList);

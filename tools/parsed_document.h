@@ -1,4 +1,5 @@
-// Parsing the input into a tree as the request says: builder, options and allow-list.
+// Parsing the input into a tree as the request says: builder, options and allow-list, or the
+// scripting flag and fragment context of the tree a browser builds.
 #pragma once
 
 #include "command_line.h"

@@ -36,10 +36,6 @@ constexpr std::array<ActionOption, 11> kActions{{
 
 void takeRewriteOption(const std::string &arg, const std::vector<std::string> &args, size_t &next,
                        Request &request) {
-    if (arg == "--scripting") {
-        request.scripting = true;
-        return;
-    }
     for (const ActionOption &action : kActions) {
         if (arg != action.option) {
             continue;

@@ -24,7 +24,7 @@ class StreamSelection {
   public:
     StreamSelection(const Request &request, std::FILE *out)
         : request_(request), writer_(out, request.nulSeparated),
-          rewriter_([](std::string_view) {}) {
+          rewriter_([](std::string_view) {}, request.scripting ? TORV_REWRITER_SCRIPTING : 0) {
         rewriter_.onElement(request.selector,
                             [this](torv::RewriterElement &element) { opened(element); });
         if (request.matchPart == MatchPart::text) {

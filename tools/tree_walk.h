@@ -33,4 +33,18 @@ void walkTree(torv::Node root, Visit &&visit) {
     }
 }
 
+// The node after node in document order, without leaving root's subtree: a null Node after
+// the last one. With enterChildren false the node's own subtree is passed over.
+inline torv::Node nextInDocumentOrder(torv::Node root, torv::Node node, bool enterChildren = true) {
+    if (enterChildren) {
+        if (torv::Node child = node.firstChild()) {
+            return child;
+        }
+    }
+    while (node != root && !node.nextSibling()) {
+        node = node.parent();
+    }
+    return node == root ? torv::Node() : node.nextSibling();
+}
+
 } // namespace torv_tool

@@ -39,9 +39,9 @@ def html_paths(sources):
 
 def document_stats(path):
     """The statistics of one page, as plain values (they travel between processes)."""
-    doc = torv.parse_html_file(path)
+    doc = torv.parse_html_file(path)  # the tree a browser builds: html, head and body included
     elements = collections.Counter(node.name.lower() for node in doc.iter(torv.NodeType.ELEMENT))
-    links = [torv.decode(href, mode="attribute") for href in hrefs(doc)]
+    links = hrefs(doc)
     title = doc.find("title")
     return {
         "path": path,
@@ -57,7 +57,7 @@ LINKS = torv.Selector("a[href]")  # compiled once, used by every task of this wo
 
 
 def hrefs(doc):
-    return [a.get("href") for a in LINKS.select(doc)]
+    return [a.get("href") for a in LINKS.select(doc)]  # characters: references decoded
 
 
 def combine(documents):

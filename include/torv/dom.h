@@ -15,12 +15,17 @@
  * given to the setters; a record the caller lays out itself may only be read,
  * searched and written out. Every such node can be destroyed or moved to
  * another tree on its own, and outlives the tree and the parser it came from.
- * Link and unlink nodes only through domNodeAppendChild, domNodeAppendSibling
- * and domNodeRemoveChild, never by writing the link fields (parentNode,
- * firstChild, lastChild, previousSibling, nextSibling, attributes): a builder
- * releases a document that no tree function changed as a whole, without
- * visiting its nodes, so a node linked in or out by hand would be freed with
- * it, or leak.
+ * Link and unlink nodes through domNodeAppendChild, domNodeAppendSibling,
+ * domNodeInsertBefore and domNodeRemoveChild. Writing the link fields
+ * (parentNode, firstChild, lastChild, previousSibling, nextSibling,
+ * attributes) yourself works too, as long as they form a tree and a node taken
+ * out is left free (no parent, no siblings), but it costs speed: a builder
+ * releases its document as a whole, without freeing its nodes one by one,
+ * once one pass over the tree has found it holding exactly the nodes the
+ * builder made, and a node linked in or taken out by hand makes it release the
+ * document node by node instead. Selections (torv/select.h) below a builder's
+ * document go through an index of its elements that only the tree functions
+ * keep up to date.
  */
 #ifndef TORV_DOM_H
 #define TORV_DOM_H
@@ -132,6 +137,11 @@ TORV_API void domNodeAppendChild(DomNodeRecord *parent, DomNodeRecord *child);
 /* newSibling goes to the end of node's list: its parent's children, or its
  * parentless chain. */
 TORV_API void domNodeAppendSibling(DomNodeRecord *node, DomNodeRecord *newSibling);
+/* newChild goes into parent's children just before reference; a null reference
+ * makes it the last child. Nothing when reference is not among parent's
+ * children. */
+TORV_API void domNodeInsertBefore(DomNodeRecord *parent, DomNodeRecord *newChild,
+                                  DomNodeRecord *reference);
 /* Unlinks node from parent's children (nothing if not among them), or with a
  * null parent from its parentless chain (or from its parent, if it has one).
  * The node keeps its subtree and is the caller's to link again or destroy. */
@@ -181,7 +191,9 @@ TORV_API DomNodeListRecord *domNodeFindNodesByName(DomNodeRecord *start, const c
 TORV_API void domNodeFindNodesByName_r(DomNodeListRecord *list, DomNodeRecord *start,
                                        const char *name);
 
-/* ---- Result lists: own their items, not the nodes. --------------------- */
+/* ---- Result lists: own their items, not the nodes. Items are allocated
+ * in blocks that the list holds: walk them, and take one out only with
+ * domNodeListRemoveNode, never by freeing or relinking it yourself. ------ */
 
 /* A new empty list, or null when memory is short. */
 TORV_API DomNodeListRecord *domNodeListNew(void);
@@ -196,6 +208,18 @@ TORV_API void domNodeListRemoveNode(DomNodeListRecord *list, DomNodeRecord *node
 TORV_API int32_t domNodeListGetNumEntries(DomNodeListRecord *list);
 /* The first item (walk it through next), or null for an empty list. */
 TORV_API DomNodeListItem *domNodeListGetFirstNode(DomNodeListRecord *list);
+
+/* ---- Memory kept between documents. The tree builders carve nodes from
+ * blocks of some 100 KiB. When a document is released, its blocks are kept
+ * (up to 64 MiB in all, shared by every thread, taken and given back without
+ * a lock) and the next documents are built in them, so that a program that
+ * parses one page after another does not hand the memory back to the system
+ * and fault it in again each time. This is the library's only state shared
+ * between parsers. It is freed at the end of the process. ---------------- */
+
+/* Frees the blocks kept for the next documents, now; any thread may call it
+ * at any time. Memory that live documents and nodes use is not touched. */
+TORV_API void domReleaseCachedMemory(void);
 
 /* ---- Attributes: a parentless chain from element->attributes, in the order
  * first set; names unique without regard to case. ---------------------- */

@@ -16,6 +16,13 @@
  *
  * Input is UTF-8: a UTF-8 byte order mark is dropped and ill-formed sequences
  * become U+FFFD. The encoding a document declares is reported, not applied.
+ *
+ * The tree is the standard's with two bounds that only pages built to be slow
+ * meet: the list of active formatting elements keeps at most 100 elements after
+ * its last marker (an older one is dropped, so at most 100 are reopened), and
+ * the adoption agency reaches at most 256 elements down the stack of open
+ * elements (the end tag of a formatting element opened deeper is ignored). The
+ * depth of the tree is not capped; nothing recurses per level.
  */
 #ifndef TORV_HTML5_H
 #define TORV_HTML5_H
@@ -67,13 +74,15 @@ TORV_API int32_t torvHtml5ParserFeed(TorvHtml5Parser *parser, const char *data, 
 TORV_API int32_t torvHtml5ParserFinish(TorvHtml5Parser *parser);
 
 /* The document, owned by the parser: valid until the next document starts or
- * the parser is destroyed. Null before the first parse. Nodes removed from it
+ * the parser is destroyed. Null before the first parse and while pieces are
+ * being fed (until torvHtml5ParserFinish). Nodes removed from it
  * (domNodeRemoveChild) are the caller's and outlive it. */
 TORV_API DomNodeRecord *torvHtml5ParserGetDocument(TorvHtml5Parser *parser);
 /* The encoding the document declares, by its name in the Encoding standard
  * ("UTF-8", "windows-1252", ...): a byte order mark, else the HTML standard's
  * prescan of <meta charset> and <meta http-equiv="Content-Type">; null when it
- * declares none. Valid as long as the document. */
+ * declares none (null too while pieces are being fed). Valid as long as the
+ * document. */
 TORV_API const char *torvHtml5ParserGetDeclaredEncoding(TorvHtml5Parser *parser);
 
 #ifdef __cplusplus

@@ -11,6 +11,7 @@
 #ifndef TORV_PARSER_H
 #define TORV_PARSER_H
 
+#include <stddef.h>
 #include <stdint.h>
 #include <torv/dom.h>
 #include <torv/export.h>
@@ -191,7 +192,8 @@ TORV_API TorvParserRecord *torvParserNew(void);
 TORV_API int32_t torvParserInitialize(TorvParserRecord *parser, int32_t extensionType,
                                       const TorvHandlerSet *handlers, void *userContext);
 
-/* Destroys the extension by type (with its document) and the state rows the
+/* Destroys the extension by type (with its document), the record of the span
+ * handlers (torvParserSetSpanHandlers) and the state rows the
  * parser was given by _torvParserInitializeStateTableRules (a kept record then
  * points to torvStateTable again); releases the record itself when freeRecord
  * is non-zero (it must come from torvParserNew). A kept record must be
@@ -287,6 +289,71 @@ TORV_API void _torvParserAppendBuffer(TorvParserRecord *parser, const char *byte
  * inside a tag, or a copy that found no memory), are delivered as "". */
 TORV_API void _torvOnDivert(TorvParserRecord *parser, int32_t nextState, uint32_t oldFlags,
                             uint32_t newFlags, char *text, uint32_t length);
+
+/* ---- Events with lengths ---------------------------------------------- */
+
+/*
+ * A second set of handlers for a parser without extension: the same seven
+ * events, in the same order and with the same bytes as a TorvHandlerSet gets,
+ * but each string comes as a pointer and its length, with no terminator.
+ * Where a string lies within one chunk of the input, the pointer points into
+ * the caller's bytes (a name cut at its self-closing "/" too). It points into
+ * a buffer of the parser where the string crosses a chunk boundary, where the
+ * grammar drops bytes after its start (a comment, whose closing dashes are
+ * dropped, or a lone "-" inside one), for the text after the last tag, which
+ * the end of the input delivers, and for input holding a zero byte, which
+ * then cuts each string where it cuts the string a TorvHandlerSet handler
+ * gets. Either way it is valid only during the call. Pointers are never null,
+ * also for an empty string.
+ *
+ * While a parse runs, the record's scanning fields (currentState, flags,
+ * textBuffer, textLength, the saved names) are not kept up to date for the
+ * handlers, and userContext holds the parser's own record of the span
+ * handlers: a span handler must not change the record, install handlers or
+ * feed the parser. The handlers receive the caller's context as their
+ * second argument. A null handler means the event is not delivered.
+ */
+typedef void (*TorvSpanElementBeginHandler)(TorvParserRecord *parser, void *userContext,
+                                            const char *name, size_t nameLength);
+typedef void (*TorvSpanElementEndHandler)(TorvParserRecord *parser, void *userContext,
+                                          const char *name, size_t nameLength);
+typedef void (*TorvSpanAttributeNewHandler)(TorvParserRecord *parser, void *userContext,
+                                            const char *name, size_t nameLength,
+                                            const char *value, size_t valueLength);
+typedef void (*TorvSpanTextNewHandler)(TorvParserRecord *parser, void *userContext,
+                                       const char *text, size_t length);
+typedef void (*TorvSpanCommentNewHandler)(TorvParserRecord *parser, void *userContext,
+                                          const char *text, size_t length);
+
+typedef struct TorvSpanHandlerSet {
+    TorvInitializeHandler initialize;         /* start of each parse */
+    TorvDeinitializeHandler deinitialize;     /* end of each parse */
+    TorvSpanElementBeginHandler elementBegin; /* a start tag's name is complete */
+    TorvSpanElementEndHandler elementEnd;     /* an end tag or a self-closing tag */
+    TorvSpanAttributeNewHandler attributeNew; /* value is empty when absent */
+    TorvSpanTextNewHandler textNew;           /* content before a "<" */
+    TorvSpanCommentNewHandler commentNew;     /* a complete comment */
+} TorvSpanHandlerSet;
+
+/* Installs span handlers (the set is copied; null means none) and their
+ * userContext on an initialised parser without extension, in place of its
+ * handlers. The parser keeps a small record of them (in its userContext
+ * field) that torvParserDestroy releases; installing again reuses it, so a
+ * caller may install handlers for every parse. Returns 1; returns 0 and
+ * changes nothing when the parser has a builder (TORV_EXTENSION_XML or
+ * TORV_EXTENSION_HTML) or the record cannot be allocated. Initialising the
+ * record anew forgets the span handlers without releasing their record:
+ * destroy the parser first. */
+TORV_API int32_t torvParserSetSpanHandlers(TorvParserRecord *parser,
+                                           const TorvSpanHandlerSet *handlers, void *userContext);
+
+/* torvParserInitialize without extension and handlers, then
+ * torvParserSetSpanHandlers. Returns 1, or 0 when memory is short: the
+ * parser is then one without handlers, which can still parse and be
+ * destroyed. */
+TORV_API int32_t torvParserInitializeWithSpans(TorvParserRecord *parser,
+                                               const TorvSpanHandlerSet *handlers,
+                                               void *userContext);
 
 /* ---- XML tree builder (TORV_EXTENSION_XML) ----------------------------- */
 

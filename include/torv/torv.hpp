@@ -2,7 +2,8 @@
  * torv for C++17 and later: a header over the C interface that adds ownership, ranges,
  * std::string_view and exceptions, and nothing that costs more than the C calls below it.
  *
- *   torv::Parser parser;                       // HTML; or Mode::xml, Mode::events
+ *   torv::Parser parser;                       // HTML as a browser builds it; or Mode::html
+ *                                              // (forgiving), Mode::xml, Mode::events
  *   torv::Node document = parser.parseFile("page.html");
  *   for (torv::Node link : document.findAll("a"))
  *       std::cout << link.attribute("href").value_or("") << '\n';

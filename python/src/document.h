@@ -103,12 +103,20 @@ inline std::string storedText(const DomNodeRecord *where, const std::string &tex
     return attribute ? escapeAttribute(text) : escapeText(text);
 }
 
+// Makes the subtree at top, about to go under parent, hold what parent's kind of tree holds:
+// characters in the standard HTML tree, markup in the others (texts and attribute values
+// decoded or escaped, the standard tree's flag and namespaces set or cleared). Nothing changes
+// when both are of one kind. Throws std::bad_alloc, with nothing changed.
+void matchTreeKind(const DomNodeRecord *parent, DomNodeRecord *top);
+
 // The node types as a Python IntEnum, made once when the module loads.
 void defineNodeTypes(py::module_ &module);
 py::object nodeTypeOf(int32_t type);
 
 // The text below node, decoded as its document's kind reads character references.
 py::str textOf(const Node &node);
+// The text a reader sees below node (torvTextVisible).
+py::str visibleTextOf(const Node &node);
 // Sets or replaces an element's attribute from a typed value, a str stored as the tree needs.
 void setAttribute(const Node &node, py::handle name, py::handle value);
 // Node.text = text: the children of an element or document become one text, or a text node

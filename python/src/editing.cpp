@@ -107,6 +107,7 @@ py::object place(std::shared_ptr<Tree> tree, DomNodeRecord *parent, py::handle i
     if (child.record == reference) {
         return object; // beside itself: where it is
     }
+    matchTreeKind(parent, child.record);
     std::shared_ptr<Tree> source =
         child.record->parentNode != nullptr ? detach(child.tree, child.record) : child.tree;
     // A node without a parent is the top of the tree that owns it (a parser's is a document,

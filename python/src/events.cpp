@@ -141,7 +141,7 @@ The parser's events, in input order, as (kind, name, value) tuples, without buil
 
 data is str (read as UTF-8) or a bytes-like object. Events are made as they are asked for,
 from pieces of the input scanned with the GIL released, so memory stays small for any input.
-The same rules serve HTML and XML: the HTML repairs belong to parse_html's tree.)";
+The same rules serve HTML and XML: the HTML repairs belong to the trees of parse_html.)";
 
 } // namespace
 

@@ -6,9 +6,9 @@ namespace torv::python {
 
 namespace {
 
-// The five members, kept for the life of the process (an extension module is never unloaded):
-// reading a node's type then costs no lookup.
-std::array<PyObject *, 6> members{};
+// The members by type code, kept for the life of the process (an extension module is never
+// unloaded): reading a node's type then costs no lookup.
+std::array<PyObject *, DOM_NODE_TYPE_DOCUMENT_FRAGMENT + 1> members{};
 
 } // namespace
 
@@ -20,16 +20,22 @@ void defineNodeTypes(py::module_ &module) {
     names.append(py::make_tuple("ATTRIBUTE", DOM_NODE_TYPE_ATTRIBUTE));
     names.append(py::make_tuple("TEXT", DOM_NODE_TYPE_TEXT));
     names.append(py::make_tuple("COMMENT", DOM_NODE_TYPE_COMMENT));
+    names.append(py::make_tuple("DOCUMENT_TYPE", DOM_NODE_TYPE_DOCUMENT_TYPE));
+    names.append(py::make_tuple("DOCUMENT_FRAGMENT", DOM_NODE_TYPE_DOCUMENT_FRAGMENT));
     py::object nodeType = intEnum("NodeType", names, py::arg("module") = "torv");
-    nodeType.attr("__doc__") = "What a node is: DOCUMENT, ELEMENT, ATTRIBUTE, TEXT or COMMENT.";
-    for (int type = DOM_NODE_TYPE_DOCUMENT; type <= DOM_NODE_TYPE_COMMENT; ++type) {
-        members[static_cast<size_t>(type)] = nodeType(type).release().ptr();
+    nodeType.attr("__doc__") =
+        "What a node is: DOCUMENT, ELEMENT, ATTRIBUTE, TEXT or COMMENT, and in the standard HTML "
+        "tree also DOCUMENT_TYPE (the DOCTYPE) and DOCUMENT_FRAGMENT (a template's contents, or "
+        "what parse_html_fragment parsed).";
+    for (py::handle member : nodeType) {
+        members[member.cast<size_t>()] = member.inc_ref().ptr();
     }
     module.attr("NodeType") = nodeType;
 }
 
 py::object nodeTypeOf(int32_t type) {
-    if (type >= DOM_NODE_TYPE_DOCUMENT && type <= DOM_NODE_TYPE_COMMENT) {
+    if (type >= 0 && static_cast<size_t>(type) < members.size() &&
+        members[static_cast<size_t>(type)] != nullptr) {
         return py::reinterpret_borrow<py::object>(members[static_cast<size_t>(type)]);
     }
     return py::int_(type);

@@ -148,6 +148,10 @@ std::string describe(const Node &node) {
             return "<torv.Document>";
         case DOM_NODE_TYPE_ELEMENT:
             return "<torv.Node element " + py::repr(decoded(name)).cast<std::string>() + ">";
+        case DOM_NODE_TYPE_DOCUMENT_TYPE:
+            return "<torv.Node doctype " + py::repr(decoded(name)).cast<std::string>() + ">";
+        case DOM_NODE_TYPE_DOCUMENT_FRAGMENT:
+            return "<torv.Node fragment>";
         default: {
             py::str value = decoded(record->nodeValue != nullptr ? record->nodeValue : "");
             constexpr size_t shown = 40;
@@ -161,6 +165,39 @@ std::string describe(const Node &node) {
             return "<torv.Node " + kind + " " + text + ">";
         }
     }
+}
+
+// The namespace of an element of the standard HTML tree, as the DOM's namespaceURI names it.
+py::object namespaceOf(const Node &node) {
+    if (!isElement(node.record)) {
+        return py::none();
+    }
+    switch (node.record->nodeNamespace) {
+        case DOM_NAMESPACE_HTML:
+            return py::str("http://www.w3.org/1999/xhtml");
+        case DOM_NAMESPACE_SVG:
+            return py::str("http://www.w3.org/2000/svg");
+        case DOM_NAMESPACE_MATHML:
+            return py::str("http://www.w3.org/1998/Math/MathML");
+        default:
+            return py::none();
+    }
+}
+
+py::object doctypeOf(const Document &document) {
+    DomNodeRecord *child = document.record->firstChild;
+    while (child != nullptr && child->nodeType != DOM_NODE_TYPE_DOCUMENT_TYPE) {
+        child = child->nextSibling;
+    }
+    return wrap(document.tree, child);
+}
+
+py::object declaredEncodingOf(const Document &document) {
+    if (!document.tree->parser || document.tree->top() != document.record) {
+        return py::none();
+    }
+    const std::optional<std::string_view> name = document.tree->parser->declaredEncoding();
+    return name ? py::object(decoded(name->data(), name->size())) : py::none();
 }
 
 // Iterates the descendants of a node in document order, all of them or those of one type. The
@@ -228,26 +265,30 @@ Descendants descendantsOf(py::object self, py::handle type) {
 }
 
 constexpr const char *nodeDoc =
-    R"(A node of a tree: an element, a text, a comment or the document itself.
+    R"(A node of a tree: an element, a text, a comment or the document itself, and in the
+standard HTML tree also the DOCTYPE and a fragment (a template's contents).
 
 Nodes come from parsing, from torv.element, torv.text_node and torv.comment, and from copy().
 Each keeps its tree alive, so a node stays usable however long it is kept, also after it was
 removed or moved to another document. Names compare without regard to ASCII letter case. Texts
 and values are decoded as UTF-8 (bytes that are not UTF-8 read as U+FFFD). text and attribute
 values (get, attrs, node[name]) give characters, their references such as &amp; decoded; value
-and get(name, raw=True) give the markup as stored.
+and get(name, raw=True) give the string as stored: the markup in the forgiving and the XML
+trees, the characters already in the standard HTML tree, whose parser decoded them.
 
-The parser delivers a text, empty or not, before every tag, so element-only forms of the
-navigation are given beside the plain ones: child_elements, next_element, prev_element.)";
+The forgiving parser delivers a text, empty or not, before every tag, so element-only forms of
+the navigation are given beside the plain ones: child_elements, next_element, prev_element.)";
 
 constexpr const char *documentDoc = R"(Document(mode)
 --
 
 The document node of a tree: the top of a parse, or a new empty document to build with mode
-'html' or 'xml' (how its texts and attribute values are read and its selectors compiled).
+'html' or 'xml' (how its texts and attribute values are read and its selectors compiled), in
+which texts and values hold markup as in the forgiving tree.
 
-A Document is a Node of type NodeType.DOCUMENT named '#document'; root is its first element.
-save(path) writes it to a file.)";
+A Document is a Node of type NodeType.DOCUMENT named '#document'; root is its first element,
+doctype its DOCTYPE (the standard HTML tree) and declared_encoding the encoding the page
+declares. save(path) writes it to a file.)";
 
 } // namespace
 
@@ -274,17 +315,26 @@ void bindNodes(py::module_ &module) {
     py::class_<Node> node(module, "Node", nodeDoc);
     node.def_property_readonly(
             "type", [](const Node &n) { return nodeTypeOf(n.record->nodeType); },
-            "The NodeType: DOCUMENT, ELEMENT, TEXT or COMMENT.")
+            "The NodeType: DOCUMENT, ELEMENT, TEXT or COMMENT, or DOCUMENT_TYPE and "
+            "DOCUMENT_FRAGMENT in the standard HTML tree.")
         .def_property_readonly(
             "name",
             [](const Node &n) { return decoded(n.record->nodeName ? n.record->nodeName : ""); },
-            "The tag name as written (its case kept), or '#document', '#text', '#comment'.")
+            "The tag name (in the standard HTML tree lower case for HTML elements, as adjusted "
+            "for SVG and MathML ones: foreignObject; elsewhere as written), the DOCTYPE's name, "
+            "or '#document', '#text', '#comment', '#document-fragment'.")
+        .def_property_readonly(
+            "namespace", &namespaceOf,
+            "The namespace of an element of the standard HTML tree, as the DOM names it: "
+            "'http://www.w3.org/1999/xhtml', 'http://www.w3.org/2000/svg' or "
+            "'http://www.w3.org/1998/Math/MathML'; None for other nodes and in the other trees.")
         .def_property(
             "value", [](const Node &n) { return decodedOrNone(n.record->nodeValue); }, &setValue,
-            "The text of a text or comment node as stored in the markup (character references "
-            "kept); None for elements and documents. Settable on text and comment nodes, from "
-            "str (stored as it is, so 'a<b' is written a<b: set text for characters), int, "
-            "float or bytes, as set() stores them.")
+            "The text of a text or comment node as stored: in the forgiving and XML trees the "
+            "markup (character references kept), in the standard HTML tree the characters; None "
+            "for elements and documents. Settable on text and comment nodes, from str (stored as "
+            "it is, so in the forgiving tree 'a<b' is written a<b: set text for characters), "
+            "int, float or bytes, as set() stores them.")
         .def_property_readonly(
             "parent", [](const Node &n) { return wrap(n.tree, n.record->parentNode); },
             "The node holding this one, or None for the document and a node outside any tree.")
@@ -318,13 +368,16 @@ void bindNodes(py::module_ &module) {
             "The previous sibling that is an element, or None.")
         .def_property_readonly(
             "autoclose", [](const Node &n) { return n.record->autoclose != 0; },
-            "HTML: the element needs no end tag (br, img, li, p, ...) and is written without one.")
+            "Forgiving HTML tree: the element needs no end tag (br, img, li, p, ...) and is "
+            "written without one.")
         .def_property_readonly(
             "closed", [](const Node &n) { return n.record->closed != 0; },
-            "HTML: an end tag for this element arrived while an inner element was still open.")
+            "Forgiving HTML tree: an end tag for this element arrived while an inner element was "
+            "still open.")
         .def_property_readonly(
             "escaped", [](const Node &n) { return n.record->escaped != 0; },
-            "HTML: the allow-list refused the element, so its tags are written out as text.")
+            "Forgiving HTML tree: the allow-list refused the element, so its tags are written out "
+            "as text.")
         .def_property_readonly(
             "html",
             [](const Node &n) {
@@ -332,16 +385,27 @@ void bindNodes(py::module_ &module) {
                     return decoded(text, length);
                 });
             },
-            "The node and its subtree written out as markup (str). Nothing is escaped or "
-            "indented; elements without children are written <br/>.")
+            "The node and its subtree written out as markup (str). The standard HTML tree is "
+            "written as a browser serializes it (texts and values escaped, <br>, <p></p>, script "
+            "text as it is); the others as stored, nothing escaped or indented, elements without "
+            "children as <br/>.")
         .def_property(
             "text", &textOf, &setText,
             "The text below this node (the node itself for a text node), joined in document "
             "order, with character references decoded (HTML or XML rules, as the document was "
-            "parsed). Comments and attributes are left out; script and style text is not. "
+            "parsed; the standard HTML tree holds characters already). Comments and attributes "
+            "are left out; script and style text is not (see visible_text). "
             "Set on an element or document, its children become one text node (none for ''); "
-            "set on a text node, it becomes its value. Either way the str is stored escaped, so "
-            "text reads it back and it is written out as text: 'a < b' as a &lt; b.")
+            "set on a text node, it becomes its value. Either way the str is stored as the tree "
+            "needs (as it is in the standard HTML tree, escaped in the others), so text reads it "
+            "back and it is written out as text: 'a < b' as a &lt; b.")
+        .def_property_readonly(
+            "visible_text", &visibleTextOf,
+            "The text a reader sees below this node, as a browser's innerText gives it for the "
+            "page without style sheets: no head, title, script, style or template, nor elements "
+            "with hidden; blanks collapsed as a browser lays out text (kept in pre and "
+            "textarea); a line of its own for each block (div, li, headings, table rows...), an "
+            "empty line around each p, a line break for br and a tab between table cells.")
         .def(
             "to_bytes",
             [](const Node &n) {
@@ -355,11 +419,13 @@ void bindNodes(py::module_ &module) {
              "get(name, default=None, *, raw=False)\n--\n\nThe value of the attribute called "
              "name (any case), or default. The value's characters, its references decoded by "
              "the document's rules (HTML attribute values or XML): '?a=1&amp;b=2' gives "
-             "'?a=1&b=2'. With raw=True, the value as stored in the markup, which for a value "
-             "set from a str is its escaped form: 'a & b' gives 'a &amp; b'.")
+             "'?a=1&b=2'. With raw=True, the value as stored: in the forgiving and XML trees the "
+             "markup, which for a value set from a str is its escaped form ('a & b' gives "
+             "'a &amp; b'); in the standard HTML tree the characters, as without raw.")
         .def("set", &setAttribute, py::arg("name"), py::arg("value"),
              "set(name, value)\n--\n\nSets or replaces an element's attribute. value is str "
-             "(stored escaped, so that get gives it back and the markup stays valid: "
+             "(stored so that get gives it back and the markup stays valid: as it is in the "
+             "standard HTML tree, whose writer escapes it, and escaped in the others, where "
              "'say \"hi\" & go' is stored as 'say &quot;hi&quot; &amp; go'), int (32 bits, in "
              "decimal), float (as text that reads back as the same number: 2.500000, 1e-07) or "
              "bytes (base64). A replaced attribute keeps its place and the case of its name.")
@@ -429,8 +495,20 @@ void bindNodes(py::module_ &module) {
         .def_property_readonly(
             "root",
             [](const Document &d) { return wrap(d.tree, nextElement(d.record->firstChild)); },
-            "The first element of the document, or None. In HTML a <!DOCTYPE ...> is an "
-            "element too, holding the rest of the page.");
+            "The first element of the document, or None: html in the standard HTML tree. In the "
+            "forgiving tree a <!DOCTYPE ...> is an element too, holding the rest of the page.")
+        .def_property_readonly(
+            "doctype", &doctypeOf,
+            "The DOCTYPE of the standard HTML tree, a Node of type NodeType.DOCUMENT_TYPE whose "
+            "name is its name and whose attributes publicId and systemId hold its identifiers "
+            "('' when it has none); None without one and in the other trees.")
+        .def_property_readonly(
+            "declared_encoding", &declaredEncodingOf,
+            "The encoding the page declares, by its name in the Encoding standard ('UTF-8', "
+            "'windows-1252', ...): a byte order mark, else <meta charset> or <meta "
+            "http-equiv=Content-Type> near its start. None when it declares none, and for "
+            "documents not parsed into the standard HTML tree. Input is read as UTF-8 whatever "
+            "the page declares.");
 }
 
 } // namespace torv::python

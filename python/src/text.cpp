@@ -78,6 +78,13 @@ py::str textOf(const Node &node) {
     return takeText(text, length);
 }
 
+py::str visibleTextOf(const Node &node) {
+    size_t length = 0;
+    char *text = torvTextVisible(
+        node.record, node.tree->mode == Mode::xml ? TORV_TEXT_XML : TORV_TEXT_HTML, &length);
+    return takeText(text, length);
+}
+
 void bindText(py::module_ &module) {
     module.def(
         "decode",

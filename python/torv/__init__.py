@@ -5,14 +5,17 @@
     >>> [a.get("href") for a in doc.select("li > a[href]")]
     ['/a', '/b']
     >>> doc.find("ul").append(torv.element("li", text="C & D")).html
-    '<li>C &amp; D'
+    '<li>C &amp; D</li>'
     >>> doc.find("ul").html
-    '<ul><li><a href="/a">A</a><li><a href="/b">B</a><li>C &amp; D</ul>'
+    '<ul><li><a href="/a">A</a></li><li><a href="/b">B</a></li><li>C &amp; D</li></ul>'
 
-parse_html and parse_xml build a tree of Node objects (the Document at its top);
-events streams the parser's events without a tree. Parsing never fails on malformed
-markup: every input gives some tree. Document(mode), element, text_node and comment
-make new nodes to insert; see help(torv.Node) for what a node offers.
+parse_html, parse_html_fragment and parse_xml build a tree of Node objects (the Document
+at its top); events streams the parser's events without a tree. parse_html builds the
+tree a browser builds, by the HTML standard's parsing algorithm, and with
+tree="forgiving" torv's forgiving tree, which keeps the markup as written. Parsing never
+fails on malformed markup: every input gives some tree. Document(mode), element,
+text_node and comment make new nodes to insert; see help(torv.Node) for what a node
+offers.
 """
 
 from collections.abc import Mapping as _Mapping
@@ -37,8 +40,10 @@ from ._torv import (
     events,
     parse_html,
     parse_html_file,
+    parse_html_fragment,
     parse_xml,
     parse_xml_file,
+    release_cached_memory,
     text_node,
 )
 
@@ -63,8 +68,10 @@ __all__ = [
     "events",
     "parse_html",
     "parse_html_file",
+    "parse_html_fragment",
     "parse_xml",
     "parse_xml_file",
+    "release_cached_memory",
     "text_node",
 ]
 

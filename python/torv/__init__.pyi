@@ -12,6 +12,7 @@ _Path = Union[str, bytes, os.PathLike]
 _Value = Union[str, int, float, bytes, bytearray, memoryview]
 _IgnoreName = Literal["elements", "text", "blank_text", "comments"]
 _Mode = Literal["html", "xml"]
+_Tree = Literal["standard", "forgiving"]
 _N = TypeVar("_N", bound="Node")
 _T = TypeVar("_T")
 
@@ -21,6 +22,8 @@ class NodeType(enum.IntEnum):
     ATTRIBUTE = 3
     TEXT = 4
     COMMENT = 5
+    DOCUMENT_TYPE = 10
+    DOCUMENT_FRAGMENT = 11
 
 class SelectorError(ValueError):
     offset: int
@@ -46,6 +49,8 @@ class Node:
     def type(self) -> NodeType: ...
     @property
     def name(self) -> str: ...
+    @property
+    def namespace(self) -> Optional[str]: ...  # an element's namespace URI in the standard tree
     @property
     def value(self) -> Optional[str]: ...
     @value.setter
@@ -80,6 +85,8 @@ class Node:
     def text(self) -> str: ...
     @text.setter
     def text(self, text: str) -> None: ...  # stored escaped: children of an element become one text
+    @property
+    def visible_text(self) -> str: ...  # what a reader sees: blocks on lines, no script or style
     def to_bytes(self) -> bytes: ...
     def write(self, file: Union[IO[str], IO[bytes]]) -> None: ...
     # Characters, references decoded; raw=True: as stored, so after set("t", "a & b") "a &amp; b".
@@ -133,14 +140,30 @@ class Document(Node):
     def __init__(self, mode: _Mode) -> None: ...
     @property
     def root(self) -> Optional[Node]: ...
+    @property
+    def doctype(self) -> Optional[Node]: ...
+    @property
+    def declared_encoding(self) -> Optional[str]: ...
     def save(self, path: _Path) -> None: ...
 
+# ignore and allow only with tree="forgiving", scripting only with "standard" (TypeError else).
 def parse_html(
-    data: _Data, *, ignore: Union[_IgnoreName, Iterable[_IgnoreName]] = (), allow: Optional[Union[str, Iterable[str]]] = None
+    data: _Data,
+    *,
+    tree: _Tree = "standard",
+    scripting: bool = False,
+    ignore: Union[_IgnoreName, Iterable[_IgnoreName]] = (),
+    allow: Optional[Union[str, Iterable[str]]] = None,
 ) -> Document: ...
+def parse_html_fragment(data: _Data, context: str = "div", *, scripting: bool = False) -> Node: ...
 def parse_xml(data: _Data) -> Document: ...
 def parse_html_file(
-    path: _Path, *, ignore: Union[_IgnoreName, Iterable[_IgnoreName]] = (), allow: Optional[Union[str, Iterable[str]]] = None
+    path: _Path,
+    *,
+    tree: _Tree = "standard",
+    scripting: bool = False,
+    ignore: Union[_IgnoreName, Iterable[_IgnoreName]] = (),
+    allow: Optional[Union[str, Iterable[str]]] = None,
 ) -> Document: ...
 def parse_xml_file(path: _Path) -> Document: ...
 def element(
@@ -239,3 +262,4 @@ class Rewriter:
     def rewrite(self, source: Union[Iterable[_Data], IO[bytes]]) -> Iterator[bytes]: ...
     @property
     def largest_held(self) -> int: ...
+def release_cached_memory() -> None: ...

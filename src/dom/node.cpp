@@ -135,6 +135,29 @@ void domNodeAppendSibling(DomNodeRecord *node, DomNodeRecord *newSibling) {
     newSibling->nextSibling = nullptr;
 }
 
+void domNodeInsertBefore(DomNodeRecord *parent, DomNodeRecord *newChild, DomNodeRecord *reference) {
+    if (reference == nullptr) {
+        domNodeAppendChild(parent, newChild);
+        return;
+    }
+    if (parent == nullptr || newChild == nullptr || newChild == reference ||
+        reference->parentNode != parent) {
+        return;
+    }
+    noteEdited(parent);
+    noteEdited(newChild);
+    DomNodeRecord *before = reference->previousSibling;
+    newChild->parentNode = parent;
+    newChild->previousSibling = before;
+    newChild->nextSibling = reference;
+    reference->previousSibling = newChild;
+    if (before != nullptr) {
+        before->nextSibling = newChild;
+    } else {
+        parent->firstChild = newChild;
+    }
+}
+
 // A node lies in a parent's child list exactly when its parentNode names that parent, so the
 // check needs no search. A null parent unlinks the node from wherever it is, which for a node
 // that does have a parent also keeps that parent's first and last child right.

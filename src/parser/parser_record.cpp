@@ -1,5 +1,6 @@
 // The parser record: creation, initialisation, destruction and parameter forwarding.
 #include "own_state_rows.h"
+#include "span_handlers.h"
 #include "state_tables.h"
 
 #include <cstdlib>
@@ -70,6 +71,7 @@ int32_t torvParserInitialize(TorvParserRecord *parser, int32_t extensionType,
 
 void torvParserDestroy(TorvParserRecord *parser, uint8_t freeRecord) {
     torv::parser::releaseOwnStateRows(parser);
+    torv::parser::releaseSpanRecord(parser);
     if (parser->extensionType == TORV_EXTENSION_XML) {
         torvExtensionXmlDestroy(parser, static_cast<XmlBuilderRecord *>(parser->extension));
     } else if (parser->extensionType == TORV_EXTENSION_HTML) {

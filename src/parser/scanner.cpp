@@ -4,6 +4,7 @@
 #include "../extensions/builder_scan_entry.h"
 #include "rule_interpreter.h"
 #include "shipped_scanner.h"
+#include "span_scan.h"
 #include "text_limit.h"
 
 #include <cstdio>
@@ -76,7 +77,8 @@ void handOverText(TorvParserRecord *parser, int32_t nextState, uint32_t oldFlags
 extern "C" {
 
 int32_t _torvParseChunk(TorvParserRecord *parser, const char *chunk, uint32_t count) {
-    if (count == 0 || torv::builder::scanBuilding(parser, chunk, count)) {
+    if (count == 0 || torv::builder::scanBuilding(parser, chunk, count) ||
+        torv::parser::scanWithSpans(parser, chunk, count)) {
         return 1;
     }
     if (torv::parser::scansAsShipped(*parser)) {

@@ -35,13 +35,26 @@ void failEachAllocation(Action action) {
 }
 
 TEST(CppAllocationFailure, ParserThatCannotBeMadeThrowsBadAlloc) {
-    for (torv::Mode mode : {torv::Mode::html, torv::Mode::xml, torv::Mode::events}) {
+    for (torv::Mode mode :
+         {torv::Mode::html5, torv::Mode::html, torv::Mode::xml, torv::Mode::events}) {
         failEachAllocation([mode] { torv::Parser parser(mode); });
     }
 }
 
+// A parse of the standard tree keeps what it could build; a new C parser for a changed flag or
+// context throws.
+TEST(CppAllocationFailure, StandardParsesKeepWhatTheyBuiltAndLeakNothing) {
+    failEachAllocation([] {
+        torv::Parser parser;
+        parser.setScripting(true);
+        parser.setFragmentContext("td");
+        parser.parse("<p>a<noscript>b</noscript>");
+        parser.parse("<i>c");
+    });
+}
+
 TEST(CppAllocationFailure, SearchAndTypedReadsThrowBadAlloc) {
-    torv::Parser parser;
+    torv::Parser parser(torv::Mode::html);
     const torv::Node document = parser.parse("<p><a href=1 n=2.5>x</a><a>y</a>");
     // A list is complete or not made at all.
     failEachAllocation([&] { EXPECT_EQ(document.findAll("a").size(), 2u); });
@@ -52,12 +65,12 @@ TEST(CppAllocationFailure, SearchAndTypedReadsThrowBadAlloc) {
 
 // The string may be cut where memory ran out, as the C serializer leaves it; it never leaks.
 TEST(CppAllocationFailure, TextAndReferenceFunctionsThrowBadAlloc) {
-    torv::Parser parser;
+    torv::Parser parser(torv::Mode::html);
     const torv::Node document = parser.parse("<b>fish &amp; chips</b><i>&lt;3</i>");
     failEachAllocation([&] { EXPECT_EQ(document.text(), "fish & chips<3"); });
     failEachAllocation([&] { EXPECT_EQ(document.rawText(), "fish &amp; chips&lt;3"); });
     failEachAllocation([&] { EXPECT_EQ(document.visibleText(), "fish & chips<3"); });
-    torv::Parser another;
+    torv::Parser another(torv::Mode::html);
     const torv::Node link = another.parse("<a title='&lt;'>").find("a");
     failEachAllocation([&] { EXPECT_EQ(link.attributeText("title"), "<"); });
     failEachAllocation([] { EXPECT_EQ(torv::decodeReferences("&eacute;"), "\u00e9"); });
@@ -66,7 +79,7 @@ TEST(CppAllocationFailure, TextAndReferenceFunctionsThrowBadAlloc) {
 }
 
 TEST(CppAllocationFailure, SerializeThrowsOrGivesAString) {
-    torv::Parser parser;
+    torv::Parser parser(torv::Mode::html);
     const torv::Node document = parser.parse("<div><a href=1>x</a><b>y</b></div>");
     failEachAllocation([&] { document.serialize(); });
 }
@@ -101,7 +114,7 @@ TEST(CppAllocationFailure, BuildingThrowsBadAllocAndLeaksNothing) {
 }
 
 TEST(CppAllocationFailure, CloneThrowsBadAllocAndLeaksNothing) {
-    torv::Parser parser;
+    torv::Parser parser(torv::Mode::html);
     const torv::Node list = parser.parse("<ul id=x><li>a<li>b</ul>").find("ul");
     const std::string markup = list.serialize();
     failEachAllocation([&] {
@@ -113,7 +126,7 @@ TEST(CppAllocationFailure, CloneThrowsBadAllocAndLeaksNothing) {
 
 TEST(CppAllocationFailure, ParsesUnderMemoryShortageWithoutLeaking) {
     failEachAllocation([] {
-        torv::Parser parser;
+        torv::Parser parser(torv::Mode::html);
         parser.parse("<ul><li class=a>x<li>y</ul><!--c-->");
     });
 }

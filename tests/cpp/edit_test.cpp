@@ -9,6 +9,7 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <iterator>
+#include <memory>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -96,7 +97,7 @@ TEST(CppEdit, BuildsADocumentFromNothing) {
 TEST(CppEdit, HtmlElementsAreMarkedAutocloseLikeParsedOnes) {
     const char *const names[] = {"br",  "dd", "hr", "img", "input", "li",  "link", "meta", "p",
                                  "wbr", "BR", "Li", "div", "b",     "brx", "pp",   "ul"};
-    torv::Parser parser;
+    torv::Parser parser(torv::Mode::html);
     for (const char *name : names) {
         const Node parsed = parser.parse("<" + std::string(name) + ">").find(name);
         ASSERT_TRUE(parsed) << name;
@@ -350,7 +351,7 @@ TEST(CppEdit, HandlesAreMovedAndDestroyedOnce) {
 TEST(CppEdit, ClonesAreDeepAndFree) {
     OwnedNode copy;
     {
-        torv::Parser parser;
+        torv::Parser parser(torv::Mode::html);
         const Node list = parser.parse("<ul class=a><li>One<li><b>Two</b></ul><p>after").find("ul");
         copy = list.clone();
         EXPECT_EQ(copy->serialize(), list.serialize());
@@ -368,6 +369,128 @@ TEST(CppEdit, ClonesAreDeepAndFree) {
                                 "<ul class=\"a\"><li>One<li><b>changed</b></ul>");
     expectConsistentLinks(*doc);
     EXPECT_FALSE(Node().clone());
+}
+
+// Where a tree comes from: parsed by an XML or an HTML parser, or built from nothing in a
+// Document.
+enum class Origin { xmlParser, htmlParser, document };
+
+// Owns a tree of its origin, parsed or built the same: <ul><i>a</i><i>b</i></ul> as the target
+// of an insert, <n>m</n> as the source of the inserted node.
+class TreeOwner {
+  public:
+    TreeOwner(Origin origin, bool target) {
+        if (origin == Origin::document) {
+            document_.emplace(Mode::xml);
+            const Node root = document_->root();
+            if (target) {
+                const Node ul = root.append(document_->createElement("ul"));
+                ul.append(document_->createElement("i")).append(document_->createText("a"));
+                ul.append(document_->createElement("i")).append(document_->createText("b"));
+            } else {
+                root.append(document_->createElement("n")).append(document_->createText("m"));
+            }
+            return;
+        }
+        parser_.emplace(origin == Origin::xmlParser ? Mode::xml : Mode::html);
+        parser_->parse(target ? "<ul><i>a</i><i>b</i></ul>" : "<n>m</n>");
+    }
+    Node root() const { return parser_ ? parser_->document() : document_->root(); }
+    // A parser parses again, which releases the tree it held; a Document keeps its tree.
+    void reparse() {
+        if (parser_) {
+            parser_->parse("<other/>");
+        }
+    }
+    bool isParser() const { return parser_.has_value(); }
+
+  private:
+    std::optional<torv::Parser> parser_;
+    std::optional<Document> document_;
+};
+
+struct TreeInsert {
+    const char *name;
+    Node (*insert)(Node ul, OwnedNode &&node);
+    const char *markup; // the ul afterwards
+};
+
+// Every insert, of a fresh node or of one taken out of a parsed or built tree, into a parsed or a
+// built tree: each tree is released with everything it holds, whichever owner goes first and
+// whether or not a parser parses again before. The sanitizer build sees any leak or double free.
+TEST(CppEdit, InsertedNodesAreReleasedWithTheTreeTheyJoined) {
+    const TreeInsert inserts[] = {
+        {"append", [](Node ul, OwnedNode &&n) { return ul.append(std::move(n)); },
+         "<ul><i>a</i><i>b</i><n>m</n></ul>"},
+        {"prepend", [](Node ul, OwnedNode &&n) { return ul.prepend(std::move(n)); },
+         "<ul><n>m</n><i>a</i><i>b</i></ul>"},
+        {"insertBefore",
+         [](Node ul, OwnedNode &&n) {
+             return ul.insertBefore(std::move(n), *std::next(ul.elements().begin()));
+         },
+         "<ul><i>a</i><n>m</n><i>b</i></ul>"},
+        {"insertAfter",
+         [](Node ul, OwnedNode &&n) {
+             return ul.insertAfter(std::move(n), *ul.elements().begin());
+         },
+         "<ul><i>a</i><n>m</n><i>b</i></ul>"},
+        {"insertAfter the last",
+         [](Node ul, OwnedNode &&n) { return ul.insertAfter(std::move(n), ul.lastChild()); },
+         "<ul><i>a</i><i>b</i><n>m</n></ul>"},
+    };
+    const Origin targets[] = {Origin::xmlParser, Origin::htmlParser, Origin::document};
+    const std::optional<Origin> sources[] = {std::nullopt, Origin::xmlParser, Origin::htmlParser,
+                                             Origin::document};
+    for (const TreeInsert &insert : inserts) {
+        for (Origin targetOrigin : targets) {
+            for (const std::optional<Origin> &sourceOrigin : sources) {
+                for (int ending = 0; ending < 4; ++ending) {
+                    const bool reparse = ending >= 2;
+                    const bool targetFirst = ending % 2 == 0;
+                    SCOPED_TRACE(
+                        std::string(insert.name) + ", target " +
+                        std::to_string(static_cast<int>(targetOrigin)) + ", source " +
+                        (sourceOrigin ? std::to_string(static_cast<int>(*sourceOrigin)) : "fresh") +
+                        ", ending " + std::to_string(ending));
+                    auto target = std::make_unique<TreeOwner>(targetOrigin, true);
+                    std::unique_ptr<TreeOwner> source;
+                    OwnedNode node;
+                    if (sourceOrigin) {
+                        source = std::make_unique<TreeOwner>(*sourceOrigin, false);
+                        node = source->root().find("n").remove();
+                    } else {
+                        node = torv::createElement("n", Mode::xml);
+                        node->append(torv::createText("m"));
+                    }
+                    const Node ul = target->root().find("ul");
+                    const Node inserted = insert.insert(ul, std::move(node));
+                    ASSERT_TRUE(inserted);
+                    EXPECT_EQ(ul.serialize(), insert.markup);
+                    expectConsistentLinks(ul);
+                    if (reparse) {
+                        if (source) {
+                            source->reparse();
+                        }
+                        if (target->isParser()) {
+                            target->reparse();
+                        } else {
+                            EXPECT_EQ(inserted.serialize(), "<n>m</n>");
+                        }
+                    }
+                    if (targetFirst) {
+                        target.reset();
+                        source.reset();
+                    } else {
+                        source.reset();
+                        if (!reparse || !target->isParser()) {
+                            EXPECT_EQ(ul.serialize(), insert.markup);
+                        }
+                        target.reset();
+                    }
+                }
+            }
+        }
+    }
 }
 
 struct SetTextCase {
@@ -448,7 +571,7 @@ TEST(CppEdit, ChildViewsSkipWhatTheyLeaveOut) {
     }
     EXPECT_TRUE(Node().elements().empty());
     EXPECT_TRUE(Node().childrenWithoutEmptyText().empty());
-    torv::Parser parser;
+    torv::Parser parser(torv::Mode::html);
     const Node document = parser.parse("<p>a<p>b");
     EXPECT_EQ(std::distance(document.children().begin(), document.children().end()), 3);
     EXPECT_EQ(std::distance(document.elements().begin(), document.elements().end()), 2);

@@ -36,7 +36,7 @@ TEST(CppNode, NullNodeGivesEmptyAnswers) {
 }
 
 TEST(CppNode, ReadsTypesNamesValuesAndFlags) {
-    torv::Parser parser;
+    torv::Parser parser(torv::Mode::html);
     const torv::Node document = parser.parse("<p class=x>Hi<!--c--><b><i>y</b>");
     EXPECT_EQ(namesOf(document.children()),
               (std::vector<std::string>{"#text", "p", "#text", "#comment", "#text", "b"}));
@@ -59,7 +59,7 @@ TEST(CppNode, ReadsTypesNamesValuesAndFlags) {
 }
 
 TEST(CppNode, AttributesInTheOrderFirstSet) {
-    torv::Parser parser;
+    torv::Parser parser(torv::Mode::html);
     const torv::Node input = parser.parse("<input type=text Name=q disabled>").find("input");
     std::vector<std::string> pairs;
     for (torv::Node attribute : input.attributes()) {
@@ -95,7 +95,7 @@ TEST(CppNode, FindAndFindAllInDocumentOrder) {
 }
 
 TEST(CppNode, SerializesTheNodeAndItsSubtreeOnly) {
-    torv::Parser parser;
+    torv::Parser parser(torv::Mode::html);
     const torv::Node document = parser.parse("<div><b>x</b><i>y</i></div>");
     EXPECT_EQ(document.find("b").serialize(), "<b>x</b>");
     EXPECT_EQ(document.find("div").serialize(), "<div><b>x</b><i>y</i></div>");
@@ -160,7 +160,7 @@ TEST(CppNode, TypedReadsFollowTheVariantLayer) {
 }
 
 TEST(CppNode, EditsShowInTheMarkup) {
-    torv::Parser parser;
+    torv::Parser parser(torv::Mode::html);
     const torv::Node document = parser.parse("<a href=x title=t>l</a>");
     const torv::Node a = document.find("a");
     a.setAttribute("href", std::string("y"));

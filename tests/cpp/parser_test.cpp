@@ -45,7 +45,7 @@ TEST(CppParser, EventsModeBuildsNoTree) {
 }
 
 TEST(CppParser, MovingKeepsTheDocumentAndTheOptions) {
-    torv::Parser first;
+    torv::Parser first(torv::Mode::html);
     first.setAllowedElements({"b"});
     const torv::Node document = first.parse("<b>x</b><i>y</i>");
     torv::Parser second(std::move(first));
@@ -65,10 +65,10 @@ TEST(CppParser, PiecesGiveTheSameTreeAsTheWhole) {
         "<!DOCTYPE html><p>a<b><i>x</b>y</i>",
     };
     for (const std::string &input : inputs) {
-        torv::Parser whole;
+        torv::Parser whole(torv::Mode::html);
         const std::string expected = whole.parse(input).serialize();
         for (size_t cut = 0; cut <= input.size(); ++cut) {
-            torv::Parser pieces;
+            torv::Parser pieces(torv::Mode::html);
             pieces.begin();
             pieces.feed(std::string_view(input).substr(0, cut));
             pieces.feed(std::string_view(input).substr(cut));
@@ -78,7 +78,7 @@ TEST(CppParser, PiecesGiveTheSameTreeAsTheWhole) {
 }
 
 TEST(CppParser, EachParseStartsANewDocument) {
-    torv::Parser parser;
+    torv::Parser parser(torv::Mode::html);
     parser.parse("<a>1</a>");
     EXPECT_EQ(parser.parse("<b>2</b>").serialize(), "<b>2</b>");
     parser.begin();
@@ -112,14 +112,14 @@ TEST(CppParser, ParsesFilesAndStreams) {
     for (int i = 0; i < 10000; ++i) { // more than one read
         page += "<p id=" + std::to_string(i) + ">text";
     }
-    torv::Parser fromString;
+    torv::Parser fromString(torv::Mode::html);
     const std::string expected = fromString.parse(page).serialize();
     const TempFile file(page);
 
-    torv::Parser fromFile;
+    torv::Parser fromFile(torv::Mode::html);
     EXPECT_EQ(fromFile.parseFile(file.path()).serialize(), expected);
 
-    torv::Parser fromStream;
+    torv::Parser fromStream(torv::Mode::html);
     std::FILE *stream = std::fopen(file.path().c_str(), "rb");
     ASSERT_NE(stream, nullptr);
     EXPECT_EQ(fromStream.parseStream(stream).serialize(), expected);
@@ -127,7 +127,7 @@ TEST(CppParser, ParsesFilesAndStreams) {
 }
 
 TEST(CppParser, FileThatCannotBeOpenedThrowsSystemError) {
-    torv::Parser parser;
+    torv::Parser parser(torv::Mode::html);
     parser.parse("<kept/>");
     try {
         parser.parseFile("/nonexistent/page.html");
@@ -141,7 +141,7 @@ TEST(CppParser, FileThatCannotBeOpenedThrowsSystemError) {
 }
 
 TEST(CppParser, ReadErrorThrowsSystemErrorAndEndsTheParse) {
-    torv::Parser parser;
+    torv::Parser parser(torv::Mode::html);
     try {
         parser.parseFile("/tmp"); // a directory opens but cannot be read
         FAIL() << "no exception";
@@ -167,7 +167,7 @@ TEST(CppParser, HtmlOptionsFilterTheTree) {
         {torv::HtmlOptions::ignoreElements, " x<!--c-->"},
     };
     for (const OptionCase &c : cases) {
-        torv::Parser parser;
+        torv::Parser parser(torv::Mode::html);
         parser.setOptions(c.options);
         EXPECT_EQ(parser.options(), c.options);
         EXPECT_EQ(parser.parse(input).serialize(), c.markup);
@@ -175,7 +175,7 @@ TEST(CppParser, HtmlOptionsFilterTheTree) {
 }
 
 TEST(CppParser, KeepsItsOwnCopyOfTheAllowList) {
-    torv::Parser parser;
+    torv::Parser parser(torv::Mode::html);
     {
         std::vector<std::string> names{"B", "a"};
         parser.setAllowedElements(names);
@@ -273,7 +273,7 @@ TEST(CppParser, HandlerExceptionInPiecesEndsTheParse) {
 // The text after the last tag is delivered when the parse ends, however it was fed; a parser
 // destroyed with its parse still open delivers nothing more.
 TEST(CppParser, TheTextAfterTheLastTagComesAtTheEnd) {
-    torv::Parser html;
+    torv::Parser html(torv::Mode::html);
     EXPECT_EQ(html.parse("Hello <b>world</b>!").serialize(), "Hello <b>world</b>!");
     html.begin();
     html.feed("<p>a<p>");

@@ -72,7 +72,7 @@ TEST(CppSelector, AnInvalidSelectorThrowsWithItsOffset) {
         {"", 0, "empty selector at offset 0"},
         {std::string("a\0b", 3), 1, "unexpected byte 0x00 at offset 1"},
     };
-    torv::Parser parser;
+    torv::Parser parser(torv::Mode::html);
     const torv::Node document = parser.parse("<a/>");
     for (const Case &c : cases) {
         try {

@@ -113,7 +113,7 @@ TEST_F(CppStandardTree, TextsAndValuesReadAsStored) {
 }
 
 TEST(CppText, VisibleTextOnTheBuildersTrees) {
-    torv::Parser parser;
+    torv::Parser parser(torv::Mode::html);
     const Node document =
         parser.parse("<h1>Fish &amp; chips</h1><p>one <b>two</b></p><script>x</script><p>3");
     // This builder's p holds the text up to the next tag only: "two" comes after it.

@@ -9,7 +9,7 @@ namespace {
 using torv::ReferenceRules;
 
 TEST(CppText, TextIsDecodedByDefaultAndRawOnRequest) {
-    torv::Parser parser;
+    torv::Parser parser(torv::Mode::html);
     const torv::Node document =
         parser.parse("<h1>Fish &amp; chips</h1><!--left out--><p title=\"&lt;\">caf&eacute; &copy"
                      " 2024 <b>&#x2192;</b></p>");
@@ -56,7 +56,7 @@ TEST(CppText, EscapedContentReadsBackAfterWritingAndParsing) {
     page->append(std::move(span));
     const std::string markup = page->serialize();
 
-    torv::Parser parser;
+    torv::Parser parser(torv::Mode::html);
     const torv::Node parsed = parser.parse(markup).find("span");
     ASSERT_TRUE(parsed);
     EXPECT_EQ(parsed.text(), text);

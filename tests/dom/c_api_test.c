@@ -118,6 +118,9 @@ int main(void) {
                   "<P></P><br/></body></html>");
 
     domNodeRemoveChild(body, second);
+    domNodeInsertBefore(body, second, first);
+    check(body->firstChild == second && second->nextSibling == first, "inserted in front");
+    domNodeRemoveChild(body, second);
     domNodeDestroy(second);
     body->escaped = 1;
     checkAllForms(body,

@@ -161,6 +161,8 @@ TEST(DomNode, NullArgumentsDoNothing) {
     domNodeAppendSibling(node.get(), nullptr);
     domNodeRemoveChild(node.get(), nullptr);
     domNodeRemoveChild(nullptr, nullptr);
+    domNodeInsertBefore(nullptr, node.get(), nullptr);
+    domNodeInsertBefore(node.get(), nullptr, nullptr);
     domNodeSetName(nullptr, "x");
     domNodeSetValue(nullptr, "x");
     domNodeDestroy(nullptr);
@@ -229,6 +231,46 @@ struct Trio {
         return parent != nullptr ? childrenOf(parent) : chainFrom(a);
     }
 };
+
+struct InsertCase {
+    const char *label;
+    bool withParent;
+    char reference; // 'a', 'b' or 'c', 'x' for a child of another parent, 0 for none
+    const char *result;
+};
+
+TEST(DomNode, InsertBeforeLinksInFrontOfTheReference) {
+    const InsertCase cases[] = {
+        {"before the first child", true, 'a', "nabc"},
+        {"before a middle child", true, 'b', "anbc"},
+        {"before the last child", true, 'c', "abnc"},
+        {"without a reference", true, 0, "abcn"},
+        {"before another parent's child", true, 'x', "abc"},
+        {"before a node of a parentless chain", false, 'b', "abc"},
+    };
+    for (const InsertCase &c : cases) {
+        SCOPED_TRACE(c.label);
+        Trio trio(c.withParent);
+        Tree stranger(withChildren(domElementNew("s"), {domElementNew("x")}));
+        DomNodeRecord *reference = c.reference == 'a'   ? trio.a
+                                   : c.reference == 'b' ? trio.b
+                                   : c.reference == 'c' ? trio.c
+                                   : c.reference == 'x' ? stranger->firstChild
+                                                        : nullptr;
+        Tree inserted(domElementNew("n"));
+        domNodeInsertBefore(c.withParent ? trio.parent : trio.a, inserted.get(), reference);
+        std::string result;
+        for (const DomNodeRecord *node : trio.list()) {
+            result += node->nodeName;
+        }
+        EXPECT_EQ(result, c.result);
+        if (result.find('n') != std::string::npos) {
+            (void)inserted.release();
+        } else {
+            expectFree(inserted.get());
+        }
+    }
+}
 
 struct RemoveCase {
     const char *label;

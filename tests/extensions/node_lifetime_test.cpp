@@ -2,8 +2,10 @@
 // its tree, moved into another, and kept after its parser has parsed again or been destroyed.
 // The sanitizer build checks that nothing is freed twice, read after release, or leaked.
 #include "builder_fixture.h"
+#include "hand_links.h"
 
 #include <gtest/gtest.h>
+#include <optional>
 #include <string>
 #include <torv/dom.h>
 #include <torv/variant.h>
@@ -12,8 +14,13 @@
 
 namespace {
 
+using torv_test::appendAttributeByHand;
+using torv_test::appendByHand;
 using torv_test::BuilderParser;
+using torv_test::insertByHand;
+using torv_test::removeAttributeByHand;
 using torv_test::serialized;
+using torv_test::unlinkByHand;
 
 const char markup[] = "<div id=top><p class=x>one<b>two</b><!--c--></p><ul><li>a</li><li>b</li>"
                       "</ul><img src=\"a.png\" alt=\"pic\"/>tail</div><q/>";
@@ -80,6 +87,39 @@ TEST(BuiltNodeLifetime, NodesMovedBetweenTreesStayWithTheirNewTree) {
             }
         }
         EXPECT_EQ(serialized(home), expected + endTag) << type;
+    }
+}
+
+// The same moves with the links written by hand: each tree still goes with what it holds,
+// whichever parser goes first, and whether or not the source parses again before.
+TEST(BuiltNodeLifetime, NodesMovedByHandBetweenTreesStayWithTheirNewTree) {
+    const std::string input = longMarkup();
+    for (int32_t type : builderTypes) {
+        for (int ending = 0; ending < 4; ++ending) {
+            std::optional<BuilderParser> target(std::in_place, type);
+            std::optional<BuilderParser> source(std::in_place, type);
+            DomNodeRecord *home = firstElement(target->parse(markup));
+            ASSERT_NE(home, nullptr);
+            std::string expected = serialized(home);
+            expected.resize(expected.size() - std::string("</div>").size());
+            DomNodeRecord *document = source->parse(input);
+            for (int i = 0; i < 100; ++i) {
+                DomNodeRecord *moved = firstElement(document);
+                ASSERT_NE(moved, nullptr);
+                expected += serialized(moved);
+                unlinkByHand(moved);
+                appendByHand(home, moved);
+            }
+            expected += "</div>";
+            if (ending >= 2) {
+                source->parse(markup);
+            }
+            if (ending % 2 == 0) {
+                source.reset();
+                EXPECT_EQ(serialized(home), expected) << type << ", " << ending;
+            }
+            target.reset();
+        }
     }
 }
 
@@ -193,13 +233,67 @@ const Edit edits[] = {
     {"a leaf destroyed on its own",
      [](DomNodeRecord *document, auto &) { domNodeDestroySpecific(named(document, "q")); }},
     {"nothing", [](DomNodeRecord *, auto &) {}},
+    // Links written by hand mark nothing; the parser must find out itself.
+    {"a made node linked in by hand",
+     [](DomNodeRecord *document, auto &) {
+         DomNodeRecord *made = domElementNew("made");
+         domNodeAppendChild(made, domTextNew(std::string(3000, 't').c_str()));
+         appendByHand(named(document, "p"), made);
+     }},
+    {"a made node linked in front by hand",
+     [](DomNodeRecord *document, auto &) {
+         DomNodeRecord *ul = named(document, "ul");
+         insertByHand(ul, domCommentNew("made"), ul->firstChild);
+     }},
+    {"a subtree unlinked by hand",
+     [](DomNodeRecord *document, auto &kept) {
+         DomNodeRecord *ul = named(document, "ul");
+         unlinkByHand(ul);
+         kept.emplace_back(ul, serialized(ul));
+     }},
+    {"a subtree moved by hand within its tree",
+     [](DomNodeRecord *document, auto &) {
+         DomNodeRecord *ul = named(document, "ul");
+         unlinkByHand(ul);
+         insertByHand(document, ul, document->firstChild);
+     }},
+    {"a subtree moved by hand into a made document",
+     [](DomNodeRecord *document, auto &kept) {
+         DomNodeRecord *made = domDocumentNew();
+         DomNodeRecord *ul = named(document, "ul");
+         unlinkByHand(ul);
+         appendByHand(made, ul);
+         kept.emplace_back(made, serialized(made));
+     }},
+    {"a subtree moved by hand into a made document destroyed at once",
+     [](DomNodeRecord *document, auto &) {
+         DomNodeRecord *made = domDocumentNew();
+         DomNodeRecord *ul = named(document, "ul");
+         unlinkByHand(ul);
+         appendByHand(made, ul);
+         domDocumentDestroy(made);
+     }},
+    {"an attribute moved by hand to another element",
+     [](DomNodeRecord *document, auto &) {
+         DomNodeRecord *img = named(document, "img");
+         DomNodeRecord *alt = img->attributes->nextSibling;
+         removeAttributeByHand(img, alt);
+         appendAttributeByHand(named(document, "q"), alt);
+     }},
+    {"an attribute chain taken by hand",
+     [](DomNodeRecord *document, auto &kept) {
+         DomNodeRecord *img = named(document, "img");
+         DomNodeRecord *chain = img->attributes;
+         img->attributes = nullptr;
+         kept.emplace_back(chain, serialized(chain));
+     }},
 };
 
-// Each change, on a tree that spans several of the blocks its records are carved from: the
-// document goes when its parser parses again, the next one when the parser is destroyed, and what
-// left the first one writes what it wrote before. The sanitizer build sees any leak, double free
-// or read after release.
-TEST(BuiltNodeLifetime, EachChangeThroughTheTreeFunctionsKeepsWhatLeftTheDocument) {
+// Each change, through the tree functions or by hand, on a tree that spans several of the blocks
+// its records are carved from: the changed document goes when its parser parses again, or when
+// the parser is destroyed, and what left it writes what it wrote before. The sanitizer build sees
+// any leak, double free or read after release.
+TEST(BuiltNodeLifetime, EachChangeKeepsWhatLeftTheDocument) {
     const std::string input = longMarkup();
     for (int32_t type : builderTypes) {
         for (const Edit &edit : edits) {
@@ -212,6 +306,10 @@ TEST(BuiltNodeLifetime, EachChangeThroughTheTreeFunctionsKeepsWhatLeftTheDocumen
                 EXPECT_EQ(serialized(parser.parse(input)),
                           serialized(BuilderParser(type).parse(input)))
                     << edit.name;
+            }
+            {
+                BuilderParser parser(type);
+                edit.apply(parser.parse(input), kept);
             }
             for (const auto &[node, written] : kept) {
                 EXPECT_EQ(serialized(node), written) << edit.name << ", " << type;

@@ -212,3 +212,58 @@ TEST(ParserAllocationFailure, BuilderThatCannotBeCreated) {
 }
 
 } // namespace
+
+namespace {
+
+void countSpanText(TorvParserRecord *, void *context, const char *, size_t) {
+    ++*static_cast<int *>(context);
+}
+
+// The span handlers' record that cannot be had leaves the parser as it was (initialised without
+// handlers, when initialising with them); every allocation of a parse through span handlers may
+// fail too, in one chunk and in many, and nothing leaks.
+TEST(ParserAllocationFailure, SpanHandlers) {
+    TorvSpanHandlerSet spans{};
+    spans.textNew = countSpanText;
+    int texts = 0;
+    TorvParserRecord parser;
+    const long liveBefore = FailingAllocator::liveBlocks();
+    FailingAllocator::failAllocation(1);
+    EXPECT_EQ(torvParserInitializeWithSpans(&parser, &spans, &texts), 0);
+    FailingAllocator::disarm();
+    EXPECT_EQ(parser.handlers.textNew, nullptr);
+    EXPECT_EQ(parser.userContext, nullptr);
+    torvParserParseString(&parser, "a<b>", 4);
+    EXPECT_EQ(texts, 0);
+    torvParserDestroy(&parser, 0);
+    EXPECT_EQ(FailingAllocator::liveBlocks(), liveBefore);
+
+    const std::string input =
+        R"(<p class="x" id=y hidden>t<br/><a b/=c><!-- c --></p><input checked/>tail)";
+    for (const uint32_t chunk : {uint32_t{0}, uint32_t{5}}) {
+        bool reachedTheEnd = false;
+        for (long n = 1; n < 200 && !reachedTheEnd; ++n) {
+            const long liveBeforeInit = FailingAllocator::liveBlocks();
+            ASSERT_EQ(torvParserInitializeWithSpans(&parser, &spans, &texts), 1);
+            const long liveBeforeParse = FailingAllocator::liveBlocks();
+            FailingAllocator::failAllocation(n);
+            if (chunk == 0) {
+                torvParserParseString(&parser, input.data(), static_cast<uint32_t>(input.size()));
+            } else {
+                for (uint32_t at = 0; at < input.size(); at += chunk) {
+                    const uint32_t left = static_cast<uint32_t>(input.size()) - at;
+                    _torvParseChunk(&parser, input.data() + at, left < chunk ? left : chunk);
+                }
+                torvParserFinish(&parser);
+            }
+            FailingAllocator::disarm();
+            reachedTheEnd = !FailingAllocator::failureHappened();
+            EXPECT_EQ(FailingAllocator::liveBlocks(), liveBeforeParse) << "allocation " << n;
+            torvParserDestroy(&parser, 0);
+            EXPECT_EQ(FailingAllocator::liveBlocks(), liveBeforeInit) << "allocation " << n;
+        }
+        EXPECT_TRUE(reachedTheEnd);
+    }
+}
+
+} // namespace

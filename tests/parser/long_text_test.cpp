@@ -151,3 +151,55 @@ TEST(LongText, TheRecordShowsTheSkippedText) {
 }
 
 } // namespace
+
+namespace {
+
+std::string spanOf(const char *text, size_t length) {
+    return std::string(text, length);
+}
+
+const TorvSpanHandlerSet kRecordingSpans = {
+    nullptr,
+    nullptr,
+    [](TorvParserRecord *, void *c, const char *name, size_t length) {
+        linesOf(c).push_back("<" + spanOf(name, length));
+    },
+    [](TorvParserRecord *, void *c, const char *name, size_t length) {
+        linesOf(c).push_back("/" + spanOf(name, length));
+    },
+    [](TorvParserRecord *, void *c, const char *name, size_t nameLength, const char *value,
+       size_t valueLength) {
+        linesOf(c).push_back(spanOf(name, nameLength) + "=" + spanOf(value, valueLength));
+    },
+    [](TorvParserRecord *, void *c, const char *text, size_t length) {
+        linesOf(c).push_back("'" + spanOf(text, length) + "'");
+    },
+    [](TorvParserRecord *, void *c, const char *text, size_t length) {
+        linesOf(c).push_back("!" + spanOf(text, length));
+    },
+};
+
+// The span handlers get the same: the scan for them drops a text too long as the others do.
+TEST(LongText, ArrivesAsTheEmptyTextToSpanHandlers) {
+    for (const LongTextCase &c : kCases) {
+        for (const auto &cuts : someSplits(c.input.size())) {
+            Lines lines;
+            TorvParserRecord parser;
+            ASSERT_EQ(torvParserInitializeWithSpans(&parser, &kRecordingSpans, &lines), 1);
+            size_t start = 0;
+            for (size_t end : cuts) {
+                _torvParseChunk(&parser, c.input.data() + start,
+                                static_cast<uint32_t>(end - start));
+                start = end;
+            }
+            _torvParseChunk(&parser, c.input.data() + start,
+                            static_cast<uint32_t>(c.input.size() - start));
+            torvParserFinish(&parser);
+            torvParserDestroy(&parser, 0);
+            EXPECT_EQ(lines, c.events) << c.input << ", " << cuts.size() << " cuts from "
+                                       << (cuts.empty() ? 0 : cuts.front());
+        }
+    }
+}
+
+} // namespace

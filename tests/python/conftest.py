@@ -41,3 +41,12 @@ def html_corpus():
     if not files:
         pytest.skip(f"no HTML files in the corpus at {CORPUS}")
     return files
+
+
+def parse_forgiving(data, **options):
+    """parse_html building torv's forgiving tree, whose repairs and stored markup tests pin."""
+    return torv.parse_html(data, tree="forgiving", **options)
+
+
+def parse_forgiving_file(path, **options):
+    return torv.parse_html_file(path, tree="forgiving", **options)

@@ -39,6 +39,6 @@ def test_pages_are_found_in_directories_and_counted(tmp_path):
     first = documents[0]
     assert first["title"] == "Hello there"
     assert first["links"] == ["/x?a=1&b=2"]
-    assert first["elements"] == {"a": 2, "q": 1, "title": 1}
+    assert first["elements"] == {"a": 2, "body": 1, "head": 1, "html": 1, "q": 1, "title": 1}
     assert first["text_length"] == len(" Hello\n there Ano")
     assert totals["documents"] == 2 and totals["titled"] == 1 and totals["elements"]["q"] == 2

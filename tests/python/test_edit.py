@@ -7,6 +7,7 @@ import pathlib
 
 import pytest
 import torv
+from conftest import parse_forgiving
 
 
 def test_a_document_is_built_from_nothing():
@@ -126,7 +127,7 @@ def test_refused_inserts_change_nothing(edit, error):
 
 
 def test_a_removed_node_stays_usable_and_goes_anywhere():
-    doc = torv.parse_html('<div><em id=one>One <b>bold</b></em><em id=two>Two</em></div>')
+    doc = parse_forgiving('<div><em id=one>One <b>bold</b></em><em id=two>Two</em></div>')
     p, bold = doc.find("em"), doc.find("b")
     assert p.remove() is p
     assert (p.parent, p.document, p.next, p.prev) == (None, None, None, None)
@@ -143,7 +144,7 @@ def test_a_removed_node_stays_usable_and_goes_anywhere():
 
 
 def test_nodes_follow_their_records_between_documents():
-    first = torv.parse_html("<ul><li><a href=/1>one</a></ul>")
+    first = parse_forgiving("<ul><li><a href=/1>one</a></ul>")
     second = torv.parse_xml("<list/>")
     link, item = first.find("a"), first.find("li")
     text = link.children[0]
@@ -157,7 +158,7 @@ def test_nodes_follow_their_records_between_documents():
 
 
 def test_replace_with_hands_back_the_old_node():
-    doc = torv.parse_html("<div>a <i>b</i> c</div>")
+    doc = parse_forgiving("<div>a <i>b</i> c</div>")
     i = doc.find("i")
     assert i.replace_with("B") is i
     assert doc.html == "<div>a B c</div>" and i.parent is None and i.html == "<i>b</i>"
@@ -184,7 +185,7 @@ def test_setting_text_replaces_children_or_value(markup, node, text, result):
 
 
 def test_setting_text_keeps_held_children_alive_outside_the_tree():
-    doc = torv.parse_html("<div><em>one <b>two</b></em>three</div>")
+    doc = parse_forgiving("<div><em>one <b>two</b></em>three</div>")
     bold, three = doc.find("b"), doc.find("div").children[-1]
     doc.find("div").text = "gone"
     assert doc.html == "<div>gone</div>"
@@ -217,10 +218,10 @@ def test_copies_are_deep_and_free():
 @pytest.mark.parametrize(
     "markup, parse, name, characters, stored",
     [
-        ('<a href="/a?x=1&amp;y=2">', torv.parse_html, "href", "/a?x=1&y=2", "/a?x=1&amp;y=2"),
-        ('<a href="?a=1&copy=2&copy;">', torv.parse_html, "href", "?a=1&copy=2\u00a9", "?a=1&copy=2&copy;"),
-        ('<a t="&lt;&#233;&#x41;">', torv.parse_html, "t", "<\u00e9A", "&lt;&#233;&#x41;"),
-        ('<a t="plain">', torv.parse_html, "t", "plain", "plain"),
+        ('<a href="/a?x=1&amp;y=2">', parse_forgiving, "href", "/a?x=1&y=2", "/a?x=1&amp;y=2"),
+        ('<a href="?a=1&copy=2&copy;">', parse_forgiving, "href", "?a=1&copy=2\u00a9", "?a=1&copy=2&copy;"),
+        ('<a t="&lt;&#233;&#x41;">', parse_forgiving, "t", "<\u00e9A", "&lt;&#233;&#x41;"),
+        ('<a t="plain">', parse_forgiving, "t", "plain", "plain"),
         ('<a t="&amp;&copy;&#233;"/>', torv.parse_xml, "t", "&&copy;\u00e9", "&amp;&copy;&#233;"),
     ],
     ids=["amp", "attribute-rules", "numeric", "plain", "xml-rules"],
@@ -249,7 +250,7 @@ def test_typed_reads_see_the_characters():
     ids=["specials", "a-reference", "apostrophe", "int"],
 )
 def test_set_stores_what_is_given_escaped(value, stored, markup):
-    for parse in (torv.parse_html, torv.parse_xml):
+    for parse in (parse_forgiving, torv.parse_xml):
         a = parse("<a/>").find("a")
         a.set("t", value)
         assert a.get("t") == str(value) and a.get("t", raw=True) == stored

@@ -2,6 +2,7 @@
 
 import pytest
 import torv
+from conftest import parse_forgiving
 
 PAGE = (
     '<div id=top><h1 class="t">Title</h1><!--note--><p>One<a href="/1">x</a>'
@@ -11,7 +12,7 @@ PAGE = (
 
 @pytest.fixture
 def doc():
-    return torv.parse_html(PAGE)
+    return parse_forgiving(PAGE)
 
 
 def test_node_basics(doc):
@@ -134,7 +135,7 @@ def test_typed_attributes(value, stored, type, read):
 
 
 def test_typed_access_defaults_and_errors():
-    img = torv.parse_html("<img width=640 height=x><q>").find("img")
+    img = parse_forgiving("<img width=640 height=x><q>").find("img")
     assert img.attr_as(int, "width") == 640
     assert img.attr_as(float, "width") == 640.0
     assert img.attr_as(int, "depth") is None and img.attr_as(int, "depth", -1) == -1
@@ -157,7 +158,7 @@ def test_typed_access_defaults_and_errors():
 
 
 def test_values_of_texts_and_comments():
-    doc = torv.parse_html("<b>12</b><!--c--><q>")
+    doc = parse_forgiving("<b>12</b><!--c--><q>")
     text, comment = doc.find("b").children[0], doc.find("#comment")
     assert text.value_as(int) == 12 and doc.find("b").value_as(int) is None
     text.value = "x<y"

@@ -6,7 +6,7 @@ import re
 
 import pytest
 import torv
-from conftest import shape
+from conftest import parse_forgiving, parse_forgiving_file, shape
 
 
 @pytest.mark.parametrize(
@@ -22,7 +22,7 @@ from conftest import shape
     ids=["autoclose", "misnested", "unquoted-value", "stray-end-tag", "comment", "empty"],
 )
 def test_html_repairs(markup, tree):
-    assert shape(torv.parse_html(markup)) == tree
+    assert shape(parse_forgiving(markup)) == tree
 
 
 @pytest.mark.parametrize(
@@ -36,12 +36,12 @@ def test_html_repairs(markup, tree):
     ids=["str", "bytes", "bytearray", "memoryview"],
 )
 def test_str_and_bytes_like_inputs_give_the_same_tree(data):
-    doc = torv.parse_html(data)
+    doc = parse_forgiving(data)
     assert shape(doc) == ["", ("a", "", {"href": "/é"}, ["é"]), "", ("b", "", {}, [])]
 
 
 def test_bytes_that_are_not_utf8_read_as_replacement_characters():
-    doc = torv.parse_html(b"<i title='\xe9'>caf\xe9<b>")
+    doc = parse_forgiving(b"<i title='\xe9'>caf\xe9<b>")
     assert doc.find("i").get("title") == "\ufffd"
     assert doc.find("i").children[0].value == "caf\ufffd"
     assert doc.find("i").to_bytes() == b'<i title="\xe9">caf\xe9<b/></i>'
@@ -63,7 +63,7 @@ P, B, Q = ("p", "a", {}, ["a "]), ("b", "", {}, ["x"]), ("q", "", {}, [])
     ids=["nothing", "comments", "blank_text", "text", "elements", "two"],
 )
 def test_ignore_options(ignore, tree):
-    assert shape(torv.parse_html("<p>a <!--c--><b>x</b><q>", ignore=ignore)) == tree
+    assert shape(parse_forgiving("<p>a <!--c--><b>x</b><q>", ignore=ignore)) == tree
 
 
 @pytest.mark.parametrize(
@@ -77,7 +77,7 @@ def test_ignore_options(ignore, tree):
     ids=["none", "list", "one-name-any-case", "empty"],
 )
 def test_allow_list(allow, written):
-    doc = torv.parse_html("<b>x</b><script>y</script>", allow=allow)
+    doc = parse_forgiving("<b>x</b><script>y</script>", allow=allow)
     assert doc.html == written
 
 
@@ -92,9 +92,9 @@ def test_xml_repairs_nothing():
     [
         (lambda: torv.parse_html(42), "parse_html() takes str or a bytes-like object, not int"),
         (lambda: torv.parse_xml(None), "parse_xml() takes str or a bytes-like object"),
-        (lambda: torv.parse_html("<p>", ignore=[1]), "ignore takes names"),
-        (lambda: torv.parse_html("<p>", ignore=5), "ignore takes a str or a collection"),
-        (lambda: torv.parse_html("<p>", allow=[b"p"]), "allow takes element names"),
+        (lambda: torv.parse_html("<p>", tree="forgiving", ignore=[1]), "ignore takes names"),
+        (lambda: torv.parse_html("<p>", tree="forgiving", ignore=5), "ignore takes a str or a collection"),
+        (lambda: torv.parse_html("<p>", tree="forgiving", allow=[b"p"]), "allow takes element names"),
         (lambda: torv.parse_html("<p>", "comments"), "incompatible function arguments"),
         (lambda: torv.events(3.5), "events() takes str or a bytes-like object"),
     ],
@@ -108,8 +108,8 @@ def test_wrong_argument_types_raise_type_error(call, message):
 @pytest.mark.parametrize(
     "call, message",
     [
-        (lambda: torv.parse_html("<p>", ignore="scripts"), "unknown name 'scripts'"),
-        (lambda: torv.parse_html("<p>", allow=["a\0b"]), "must not contain a NUL"),
+        (lambda: torv.parse_html("<p>", tree="forgiving", ignore="scripts"), "unknown name 'scripts'"),
+        (lambda: torv.parse_html("<p>", tree="forgiving", allow=["a\0b"]), "must not contain a NUL"),
     ],
     ids=["unknown-ignore", "nul-in-name"],
 )
@@ -122,9 +122,9 @@ def test_a_parse_file_reads_what_parse_reads(tmp_path):
     path = tmp_path / "page.html"
     markup = "<p>x<b>y</b>" * 5000  # several read pieces long
     path.write_text(markup)
-    expected = shape(torv.parse_html(markup, ignore="blank_text"))
+    expected = shape(parse_forgiving(markup, ignore="blank_text"))
     for name in (path, str(path), os.fsencode(path)):
-        assert shape(torv.parse_html_file(name, ignore="blank_text")) == expected
+        assert shape(parse_forgiving_file(name, ignore="blank_text")) == expected
     xml = tmp_path / "data.xml"
     xml.write_text("<r><a/></r>")
     assert torv.parse_xml_file(xml).html == "<r><a/></r>"
@@ -164,8 +164,8 @@ def test_a_path_of_the_wrong_type_raises_type_error():
 @pytest.mark.parametrize(
     "parse, markup, written",
     [
-        (torv.parse_html, "<p>a<b>x</b>tail", "<p>a<b>x</b>tail"),
-        (torv.parse_html, "only text", "only text"),
+        (parse_forgiving, "<p>a<b>x</b>tail", "<p>a<b>x</b>tail"),
+        (parse_forgiving, "only text", "only text"),
         (torv.parse_xml, "<r/>tail", "<r/>tail"),
     ],
     ids=["html", "html-no-tag", "xml"],
@@ -174,5 +174,5 @@ def test_text_after_the_last_tag_reaches_the_tree(parse, markup, written, tmp_pa
     assert parse(markup).html == written
     path = tmp_path / "page"
     path.write_text(markup)
-    file_parse = torv.parse_html_file if parse is torv.parse_html else torv.parse_xml_file
+    file_parse = parse_forgiving_file if parse is parse_forgiving else torv.parse_xml_file
     assert file_parse(path).html == written

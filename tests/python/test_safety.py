@@ -6,7 +6,7 @@ import threading
 from concurrent.futures import ThreadPoolExecutor
 
 import torv
-from conftest import shape
+from conftest import parse_forgiving, shape
 
 
 def page(seed):
@@ -21,9 +21,9 @@ def page(seed):
 
 
 def test_nodes_views_and_iterators_outlive_their_document():
-    a = torv.parse_html('<div><a href="/x">y</a></div><q>').find("a")
-    attrs = torv.parse_html('<a href="/z"><q>').find("a").attrs
-    walk = iter(torv.parse_html("<b><i>x</i></b><q>"))
+    a = parse_forgiving('<div><a href="/x">y</a></div><q>').find("a")
+    attrs = parse_forgiving('<a href="/z"><q>').find("a").attrs
+    walk = iter(parse_forgiving("<b><i>x</i></b><q>"))
     children = torv.parse_xml("<r><s/><t/></r>").root.children
     gc.collect()
     assert a.get("href") == "/x" and a.parent.name == "div" and a.parent.parent.type == torv.NodeType.DOCUMENT

@@ -4,10 +4,14 @@
 // Each test is its own process (CTest runs them one by one), so nothing has initialised a parser
 // before the threads start. Every thread must get what one thread alone gets, and a ThreadSanitizer
 // build must see no race.
+#include "hand_links.h"
 #include "tree_checks.h"
 
+#include <atomic>
+#include <condition_variable>
 #include <gtest/gtest.h>
 #include <latch>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <torv/parser.h>
@@ -133,45 +137,129 @@ TEST(ReliabilityThreads, ParsersStartedTogetherOnManyThreadsAgreeWithOneThread) 
     }
 }
 
-// Nodes that one parse built share blocks; taken out of the tree, they may be destroyed on other
-// threads at the same time, while the parser destroys the rest and parses again.
+// Nodes that one parse built share blocks; taken out of the tree, through the tree functions or
+// by writing the links, they may be destroyed on other threads at the same time, while the parser
+// destroys the rest and parses again.
 TEST(ReliabilityThreads, NodesOfOneParseDestroyedOnManyThreads) {
     std::string input;
     for (int n = 0; n < 2000; ++n) {
         input += "<p id=" + std::to_string(n) + ">text<b>bold</b></p>";
     }
-    for (const int32_t type : {TORV_EXTENSION_XML, TORV_EXTENSION_HTML}) {
-        TorvParserRecord parser;
-        torvParserInitialize(&parser, type, nullptr, nullptr);
-        torvParserParseString(&parser, input.data(), static_cast<uint32_t>(input.size()));
-        DomNodeRecord *document = type == TORV_EXTENSION_XML
-                                      ? torvExtensionXmlGetDocument(&parser)
-                                      : torvExtensionHtmlGetDocument(&parser);
-        std::vector<std::vector<DomNodeRecord *>> shares(kThreads);
-        size_t taken = 0;
-        for (DomNodeRecord *child = document->lastChild; child != nullptr && taken < 1500;
-             child = document->lastChild, ++taken) {
-            domNodeRemoveChild(document, child);
-            shares[taken % kThreads].push_back(child);
-        }
-        std::latch start(kThreads + 1);
-        std::vector<std::thread> threads;
-        for (auto &share : shares) {
-            threads.emplace_back([&share, &start] {
-                start.arrive_and_wait();
-                for (DomNodeRecord *node : share) {
-                    domNodeDestroy(node);
+    for (const bool byHand : {false, true}) {
+        for (const int32_t type : {TORV_EXTENSION_XML, TORV_EXTENSION_HTML}) {
+            TorvParserRecord parser;
+            torvParserInitialize(&parser, type, nullptr, nullptr);
+            torvParserParseString(&parser, input.data(), static_cast<uint32_t>(input.size()));
+            DomNodeRecord *document = type == TORV_EXTENSION_XML
+                                          ? torvExtensionXmlGetDocument(&parser)
+                                          : torvExtensionHtmlGetDocument(&parser);
+            std::vector<std::vector<DomNodeRecord *>> shares(kThreads);
+            size_t taken = 0;
+            for (DomNodeRecord *child = document->lastChild; child != nullptr && taken < 1500;
+                 child = document->lastChild, ++taken) {
+                if (byHand) {
+                    torv_test::unlinkByHand(child);
+                } else {
+                    domNodeRemoveChild(document, child);
                 }
-            });
+                shares[taken % kThreads].push_back(child);
+            }
+            std::latch start(kThreads + 1);
+            std::vector<std::thread> threads;
+            for (auto &share : shares) {
+                threads.emplace_back([&share, &start] {
+                    start.arrive_and_wait();
+                    for (DomNodeRecord *node : share) {
+                        domNodeDestroy(node);
+                    }
+                });
+            }
+            start.arrive_and_wait();
+            torvParserParseString(&parser, input.data(), static_cast<uint32_t>(input.size()));
+            torvParserDestroy(&parser, 0);
+            for (std::thread &thread : threads) {
+                thread.join();
+            }
+            EXPECT_EQ(taken, 1500U) << type;
         }
-        start.arrive_and_wait();
-        torvParserParseString(&parser, input.data(), static_cast<uint32_t>(input.size()));
-        torvParserDestroy(&parser, 0);
-        for (std::thread &thread : threads) {
-            thread.join();
-        }
-        EXPECT_EQ(taken, 1500U) << type;
     }
+}
+
+// Released documents leave their memory for the next ones, whichever thread built or released
+// them: trees built on some threads are checked and released on others, while the next trees are
+// built in what they left, and now and then the kept memory is freed at the same time.
+TEST(ReliabilityThreads, DocumentsReleasedOnOtherThreadsFeedTheNextParses) {
+    std::vector<std::string> inputs;
+    for (int size : {50, 400, 3000}) {
+        std::string input = "<r>";
+        for (int n = 0; n < size; ++n) {
+            input += "<p id='" + std::to_string(n) + "'>text " + std::to_string(size) +
+                     "<b>bold</b></p>";
+        }
+        inputs.push_back(input + "</r>");
+    }
+    std::vector<std::string> expected;
+    for (const std::string &input : inputs) {
+        expected.push_back(tree(input, TORV_EXTENSION_XML, 0));
+    }
+    struct Built {
+        TorvParserRecord *parser;
+        size_t input;
+    };
+    std::mutex lock;
+    std::condition_variable ready;
+    std::vector<Built> waiting;
+    constexpr int kBuilders = 4;
+    constexpr int kEach = 30;
+    std::atomic<int> wrong{0};
+    std::vector<std::thread> threads;
+    for (int b = 0; b < kBuilders; ++b) {
+        threads.emplace_back([&, b] {
+            for (int n = 0; n < kEach; ++n) {
+                const size_t which = static_cast<size_t>(b + n) % inputs.size();
+                TorvParserRecord *parser = torvParserNew();
+                torvParserInitialize(parser, TORV_EXTENSION_XML, nullptr, nullptr);
+                torvParserParseString(parser, inputs[which].data(),
+                                      static_cast<uint32_t>(inputs[which].size()));
+                std::lock_guard<std::mutex> hold(lock);
+                waiting.push_back({parser, which});
+                ready.notify_one();
+            }
+        });
+    }
+    for (int r = 0; r < kBuilders; ++r) {
+        threads.emplace_back([&, r] {
+            for (int n = 0; n < kEach; ++n) {
+                Built built;
+                {
+                    std::unique_lock<std::mutex> hold(lock);
+                    ready.wait(hold, [&] { return !waiting.empty(); });
+                    built = waiting.back();
+                    waiting.pop_back();
+                }
+                DomNodeRecord *document = torvExtensionXmlGetDocument(built.parser);
+                std::string result = torv_reliability::viaString(document);
+                DomNodeListRecord *found = domNodeFindNodesByName(document, "LI");
+                result += " li:" + std::to_string(domNodeListGetNumEntries(found));
+                domNodeListDestroy(found);
+                result += " problem:" + torv_reliability::linkProblem(document);
+                wrong += result != expected[built.input] ? 1 : 0;
+                // A node that outlives its document, destroyed after the parser is gone.
+                DomNodeRecord *kept = domNodeFindNodeByName(document, "p");
+                domNodeRemoveChild(kept->parentNode, kept);
+                torvParserDestroy(built.parser, 1);
+                wrong += kept->nodeName == nullptr || std::string(kept->nodeName) != "p" ? 1 : 0;
+                domNodeDestroy(kept);
+                if (n % 10 == r) {
+                    domReleaseCachedMemory();
+                }
+            }
+        });
+    }
+    for (std::thread &thread : threads) {
+        thread.join();
+    }
+    EXPECT_EQ(wrong.load(), 0);
 }
 
 // Only the first initialisation, on every thread at once, with each extension type.

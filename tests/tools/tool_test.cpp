@@ -21,7 +21,7 @@ struct OutputCase {
 
 const OutputCase outputCases[] = {
     // tree: type, name, attributes and flags, indented by depth.
-    {{"tree"},
+    {{"tree", "--html"},
      "<p class=x>Hi</p>",
      "document\n  text \"\"\n  element p class=\"x\" {autoclose}\n  text \"Hi\"\n",
      0},
@@ -36,19 +36,19 @@ const OutputCase outputCases[] = {
      "    text \"y\"\n    element c\n",
      0},
     {{"tree", "--allow=b", "--html"}, "<b>x</b>", "", 2}, // tree knows no allow-list
-    {{"tree"},
+    {{"tree", "--html"},
      "<input checked disabled=\"\"><!--\tnote\n-->",
      "document\n  text \"\"\n  element input checked=\"\" disabled=\"\" {autoclose}\n"
      "  text \"\"\n  comment \"\\tnote\\n\"\n",
      0},
     // A backslash escapes nothing in markup: the value ends at the second quote.
-    {{"tree"},
+    {{"tree", "--html"},
      "<a title=\"x\\\"y\">t\x01\x7f\xc2\xa0\xc3\xa9\xff<b>",
      "document\n  text \"\"\n  element a title=\"x\\\\\" \"y\\\"\"=\"\"\n    text "
      "\"t\\x01\\x7f\\u{00a0}\xc3\xa9\\xff\"\n"
      "    element b\n",
      0},
-    {{"tree"}, "no tags at all", "document\n  text \"no tags at all\"\n", 0},
+    {{"tree", "--html"}, "no tags at all", "document\n  text \"no tags at all\"\n", 0},
     // The words of an instruction are set on no node.
     {{"tree", "--xml"},
      "<a></a><?pi x=\"1\"?>",
@@ -77,33 +77,39 @@ const OutputCase outputCases[] = {
      "initialize\ntextNew \"\"\nelementBegin \"?x?\"\ndeinitialize\n",
      0},
     // format: the repaired markup with one line break at the end.
-    {{"format"}, "<ul><li>x<li>y</ul>\n", "<ul><li>x<li>y</ul>\n", 0},
-    {{"format"}, "<b><i>x</b>y</i>z", "<b><i>xy</i></b>z\n", 0},
+    {{"format", "--html"}, "<ul><li>x<li>y</ul>\n", "<ul><li>x<li>y</ul>\n", 0},
+    {{"format", "--html"}, "<b><i>x</b>y</i>z", "<b><i>xy</i></b>z\n", 0},
     // The text after the last tag is kept; a line break that ends it is not doubled.
-    {{"format"}, "Hello <b>world</b>!\n", "Hello <b>world</b>!\n", 0},
-    {{"format"}, "hello\n", "hello\n", 0},
-    {{"format"}, "<b>x</b>\n\n", "<b>x</b>\n\n", 0},
-    {{"format"}, "<p>a\n", "<p>a\n", 0},
-    {{"format"}, "<p>a\n<!--c-->", "<p>a\n<!--c-->\n", 0},
-    {{"format"}, "<p>\n", "<p>\n", 0},
-    {{"format"}, "<p>", "<p/>\n", 0},
+    {{"format", "--html"}, "Hello <b>world</b>!\n", "Hello <b>world</b>!\n", 0},
+    {{"format", "--html"}, "hello\n", "hello\n", 0},
+    {{"format", "--html"}, "<b>x</b>\n\n", "<b>x</b>\n\n", 0},
+    {{"format", "--html"}, "<p>a\n", "<p>a\n", 0},
+    {{"format", "--html"}, "<p>a\n<!--c-->", "<p>a\n<!--c-->\n", 0},
+    {{"format", "--html"}, "<p>\n", "<p>\n", 0},
+    {{"format", "--html"}, "<p>", "<p/>\n", 0},
     {{"format", "--xml"}, "<a><b>x</a>y<c>", "<a><b>x</b>y<c/></a>\n", 0},
-    {{"format", "--allow", "b,i"},
+    {{"format", "--allow", "b,i", "--html"},
      "<b>x</b><script>y</script>",
      "<b>x</b>&lt;script&gt;y&lt;/script&gt;\n",
      0},
-    {{"format", "--allow="}, "<b>x</b>", "&lt;b&gt;x&lt;/b&gt;\n", 0},
-    {{"format", "--ignore-comments"}, "<div>a<!--c--></div>", "<div>a</div>\n", 0},
-    {{"format", "--ignore-blank-text"}, "<ul>\n  <li>x\n</ul>", "<ul><li>x\n</ul>\n", 0},
-    {{"format", "--ignore-text"}, "<p>a<b>x</b><!--c-->", "<p/><b/><!--c-->\n", 0},
-    {{"format", "--ignore-elements"}, "<p>a <b>x</b><!--c--></p>", "a x<!--c-->\n", 0},
-    {{"format"}, "plain text", "plain text\n", 0},
+    {{"format", "--allow=", "--html"}, "<b>x</b>", "&lt;b&gt;x&lt;/b&gt;\n", 0},
+    {{"format", "--ignore-comments", "--html"}, "<div>a<!--c--></div>", "<div>a</div>\n", 0},
+    {{"format", "--ignore-blank-text", "--html"}, "<ul>\n  <li>x\n</ul>", "<ul><li>x\n</ul>\n", 0},
+    {{"format", "--ignore-text", "--html"}, "<p>a<b>x</b><!--c-->", "<p/><b/><!--c-->\n", 0},
+    {{"format", "--ignore-elements", "--html"}, "<p>a <b>x</b><!--c--></p>", "a x<!--c-->\n", 0},
+    {{"format", "--html"}, "plain text", "plain text\n", 0},
     // find: every match written out, one per line; status 1 without a match.
-    {{"find", "a"}, "<p><a href=1>x</a><A>y</A></p>", "<a href=\"1\">x</a>\n<A>y</A>\n", 0},
-    {{"find", "div"}, "<div><div>x</div></div>", "<div><div>x</div></div>\n<div>x</div>\n", 0},
+    {{"find", "a", "--html"},
+     "<p><a href=1>x</a><A>y</A></p>",
+     "<a href=\"1\">x</a>\n<A>y</A>\n",
+     0},
+    {{"find", "div", "--html"},
+     "<div><div>x</div></div>",
+     "<div><div>x</div></div>\n<div>x</div>\n",
+     0},
     {{"find", "#comment", "--xml"}, "<a><!--c--></a>", "<!--c-->\n", 0},
-    {{"find", "table"}, "<p>x</p>", "", 1},
-    {{"find", "--", "-a"}, "<-a>x</-a>", "<-a>x</-a>\n", 0},
+    {{"find", "table", "--html"}, "<p>x</p>", "", 1},
+    {{"--html", "find", "--", "-a"}, "<-a>x</-a>", "<-a>x</-a>\n", 0},
     // One match per line: the line breaks and backslashes inside a match are escaped.
     {{"find", "p", "--xml"},
      "<p>a\nb</p><p t=\"\r\\\">c\\n</p>",
@@ -114,19 +120,19 @@ const OutputCase outputCases[] = {
      "<p>a\nb</p><p t=\"\r\\\">c\\n</p>",
      std::string("<p>a\nb</p>\0<p t=\"\r\\\">c\\n</p>\0", 29),
      0},
-    {{"find", "--null", "#text"}, "<a>x\n<b>", std::string("\0x\n\0", 4), 0},
+    {{"find", "--null", "#text", "--html"}, "<a>x\n<b>", std::string("\0x\n\0", 4), 0},
     // text: the text nodes joined, references decoded by the builder's rules, a line break added.
-    {{"text"},
+    {{"text", "--html"},
      "<h1>Fish &amp; chips</h1><!--c--><p title=\"&lt;\">caf&eacute; &copy 2024</p>",
      "Fish & chipscaf\u00e9 \u00a9 2024\n",
      0},
     {{"text", "--xml"}, "<r>&lt;&eacute;&#65;<a>b\n</a></r>", "<&eacute;Ab\n", 0},
     // No text at all is one empty line, as the help promises.
-    {{"text"}, "<br/><!--only a comment-->", "\n", 0},
+    {{"text", "--html"}, "<br/><!--only a comment-->", "\n", 0},
     {{"text", "--xml"}, "<r><e/><!--c--></r>", "\n", 0},
     {{"text", "--xml"}, "", "\n", 0},
     {{"text", "--xml"}, "<r>a\n</r>", "a\n", 0},
-    {{"text", "--ignore-text"}, "<p>x", "", 2}, // text has no builder options
+    {{"text", "--ignore-text", "--html"}, "<p>x", "", 2}, // text has no builder options
     // select: the elements a CSS selector matches, as markup, text or an attribute's value.
     {{"select", "li.on", "--xml"},
      "<ul><li class='on'>a</li><li>b</li><li class='x on'>c</li></ul>",
@@ -136,18 +142,21 @@ const OutputCase outputCases[] = {
      "<div><p>a<p>b</p></p></div>",
      "<p>a<p>b</p></p>\n<p>b</p>\n",
      0},
-    {{"select", "b", "--text"},
+    {{"select", "b", "--text", "--html"},
      "<b>Fish &amp; chips</b><b>caf&eacute;</b>",
      "Fish & chips\ncaf\u00e9\n",
      0},
-    {{"select", "a", "--attribute", "href"},
+    {{"select", "a", "--attribute", "href", "--html"},
      "<a href=\"/x?a=1&amp;b=2\">x</a><a>y</a><a href=\"&copy=2&copy;\">z</a>",
      "/x?a=1&b=2\n&copy=2\u00a9\n",
      0},
     {{"select", "r", "--xml", "--attribute=t"}, "<r t=\"&eacute;&amp;\"/>", "&eacute;&\n", 0},
     {{"select", "[t='&']", "--xml"}, "<r t=\"&amp;\"/>", "<r t=\"&amp;\"/>\n", 0},
-    {{"select", "table"}, "<p>x</p>", "", 1},
-    {{"select", "a", "--attribute", "href"}, "<a>x</a>", "", 1}, // matched, nothing written
+    {{"select", "table", "--html"}, "<p>x</p>", "", 1},
+    {{"select", "a", "--attribute", "href", "--html"},
+     "<a>x</a>",
+     "",
+     1}, // matched, nothing written
     {{"select", "p", "--xml"},
      "<p>a\nb</p><p t=\"\\\">c</p>",
      "<p>a\\nb</p>\n<p t=\"\\\\\">c</p>\n",
@@ -163,9 +172,9 @@ const OutputCase outputCases[] = {
      "document\n  text \"\"\n  element a\n    text \"\"\n"
      "    element b\n      text \"x\"\n    text \"y\"\n",
      0},
-    {{"--ignore-text", "format", "--allow", "p"}, "<p>a<b>x", "<p/>&lt;b/&gt;\n", 0},
+    {{"--ignore-text", "format", "--allow", "p", "--html"}, "<p>a<b>x", "<p/>&lt;b/&gt;\n", 0},
     {{"-0", "find", "--xml", "b"}, "<a><b>x</b>", std::string("<b>x</b>\0", 9), 0},
-    {{"--", "find", "-0"}, "<-0>", "<-0/>\n", 0},
+    {{"--html", "--", "find", "-0"}, "<-0>", "<-0/>\n", 0},
 };
 
 TEST(Tool, WritesWhatEachCommandShows) {
@@ -177,7 +186,7 @@ TEST(Tool, WritesWhatEachCommandShows) {
 }
 
 TEST(Tool, StatsCountsTheTreeAndTimesTheParse) {
-    const auto run = runTool({"stats"}, "<p class=x>a<!--c--><b id=1 n>y</b>");
+    const auto run = runTool({"stats", "--html"}, "<p class=x>a<!--c--><b id=1 n>y</b>");
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_TRUE(testing::internal::RE::FullMatch(
         run.out, "bytes: 35\nelements: 2\nattributes: 3\ntexts: 4\ncomments: 1\ndepth: 1\n"
@@ -332,18 +341,19 @@ TEST(Tool, OutputFileReceivesEverythingOrNothing) {
     const std::string input = scratch.write("in.html", "<p>a<p>b");
     const std::string output = scratch.path("out.html");
 
-    const auto written = runTool({"format", input, "-o", output});
+    const auto written = runTool({"format", "--html", input, "-o", output});
     EXPECT_EQ(written.status, 0) << written.err;
     EXPECT_EQ(written.out, "");
     EXPECT_EQ(readFile(output), "<p>a<p>b\n");
     const auto optionFirst = runTool({"-o", output, "--xml", "format", input});
     EXPECT_EQ(optionFirst.status, 0) << optionFirst.err;
     EXPECT_EQ(readFile(output), "<p>a<p>b</p></p>\n");
-    EXPECT_EQ(runTool({"--output=" + output, "format", input}).status, 0);
+    EXPECT_EQ(runTool({"--output=" + output, "format", "--html", input}).status, 0);
     EXPECT_EQ(readFile(output), "<p>a<p>b\n");
 
     // A failing run leaves the earlier output as it was and no temporary file behind.
-    const auto failed = runTool({"format", scratch.path("missing.html"), "--output", output});
+    const auto failed =
+        runTool({"format", "--html", scratch.path("missing.html"), "--output", output});
     EXPECT_EQ(failed.status, 2);
     EXPECT_EQ(readFile(output), "<p>a<p>b\n");
     EXPECT_EQ(scratch.names(), (std::vector<std::string>{"in.html", "out.html"}));
@@ -396,7 +406,7 @@ TEST(Tool, OutputMayReplaceItsOwnInputAndKeepsItsMode) {
     ScratchDirectory scratch;
     const std::string page = scratch.write("page.html", "<b><i>x</b></i>");
     ASSERT_EQ(chmod(page.c_str(), 0640), 0);
-    const auto run = runTool({"format", "-o", page, page});
+    const auto run = runTool({"format", "--html", "-o", page, page});
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(readFile(page), "<b><i>x</i></b>\n");
     struct stat status {};
@@ -419,7 +429,7 @@ TEST(Tool, MillionDeepDocument) {
     for (int i = 0; i < kDepth; ++i) {
         nested += "<a>";
     }
-    const auto stats = runTool({"stats"}, nested);
+    const auto stats = runTool({"stats", "--html"}, nested);
     EXPECT_EQ(stats.status, 0) << stats.err;
     EXPECT_NE(stats.out.find("elements: 1000000\n"), std::string::npos) << stats.out;
     EXPECT_NE(stats.out.find("depth: 1000000\n"), std::string::npos) << stats.out;
@@ -436,7 +446,7 @@ TEST(Tool, MillionDeepDocument) {
     EXPECT_EQ(format.status, 0) << format.err;
     EXPECT_TRUE(format.out == expected + "\n") << format.out.size();
 
-    const auto tree = runTool({"tree"}, nested.substr(0, 3 * 100000));
+    const auto tree = runTool({"tree", "--html"}, nested.substr(0, 3 * 100000));
     EXPECT_EQ(tree.status, 0) << tree.err;
     const std::string lastLine = std::string(80, ' ') + "[depth 100000] element a\n";
     ASSERT_GE(tree.out.size(), lastLine.size());

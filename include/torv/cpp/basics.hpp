@@ -24,6 +24,7 @@
 #include <string_view>
 #include <system_error>
 #include <torv/dom.h>
+#include <torv/html5.h>
 #include <torv/parser.h>
 #include <torv/select.h>
 #include <torv/text.h>
@@ -62,8 +63,11 @@ enum class Namespace : uint8_t {
     xmlns = DOM_NAMESPACE_XMLNS,
 };
 
-/* What a Parser builds: an HTML tree (with repairs), an XML tree, or nothing (events only). */
-enum class Mode { html, xml, events };
+/* What a Parser builds. html5: the tree a browser builds, by the HTML standard's parsing
+ * algorithm (torv/html5.h), the default for HTML. html: torv's forgiving HTML tree, with its few
+ * repairs, options and allow-list, which keeps the markup as written. xml: an XML tree. events:
+ * nothing, events only. */
+enum class Mode { html, xml, events, html5 };
 
 /* The HTML builder's option bits; combine them with |. */
 enum class HtmlOptions : uint32_t {

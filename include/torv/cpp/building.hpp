@@ -124,6 +124,7 @@ class Document {
     OwnedNode root_;
 };
 
+// Every edit links through the C functions, which tell a parser that its document changed.
 inline Node Node::append(OwnedNode &&child) const noexcept {
     if (!detail::canAdopt(record_, child.raw())) {
         return Node();
@@ -147,7 +148,7 @@ inline Node Node::insertBefore(OwnedNode &&child, Node reference) const noexcept
         return Node();
     }
     DomNodeRecord *node = child.release();
-    detail::linkBefore(record_, node, before);
+    domNodeInsertBefore(record_, node, before);
     return Node(node);
 }
 

@@ -1,8 +1,8 @@
 /*
  * torv for C++, part of <torv/torv.hpp>: include that header, not this one.
  *
- * What the editing API builds on: filtered child views, the link steps, the check that
- * keeps a node out of its own subtree, and writing to a std::ostream.
+ * What the editing API builds on: filtered child views, the check that keeps a node out of its
+ * own subtree, and writing to a std::ostream.
  */
 #ifndef TORV_CPP_EDIT_SUPPORT_HPP
 #define TORV_CPP_EDIT_SUPPORT_HPP
@@ -136,21 +136,6 @@ inline bool isWithin(const DomNodeRecord *node, const DomNodeRecord *root) noexc
 inline bool canAdopt(const DomNodeRecord *parent, const DomNodeRecord *child) noexcept {
     return parent != nullptr && child != nullptr && mayHold(parent, child) &&
            !isWithin(parent, child);
-}
-
-// Links child, which no list holds, into parent's children just before reference, one of them.
-inline void linkBefore(DomNodeRecord *parent, DomNodeRecord *child,
-                       DomNodeRecord *reference) noexcept {
-    DomNodeRecord *before = reference->previousSibling;
-    child->parentNode = parent;
-    child->previousSibling = before;
-    child->nextSibling = reference;
-    reference->previousSibling = child;
-    if (before != nullptr) {
-        before->nextSibling = child;
-    } else {
-        parent->firstChild = child;
-    }
 }
 
 // The names the HTML builder marks autoclose, compared as it compares them.

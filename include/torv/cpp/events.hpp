@@ -91,27 +91,29 @@ struct Trampolines {
     static void deinitialize(TorvParserRecord *, void *context) {
         deliver(context, [](H &h) { h.deinitialize(); });
     }
-    static void elementBegin(TorvParserRecord *, void *context, const char *name) {
-        deliver(context, [name](H &h) { h.elementBegin(std::string_view(name)); });
+    /* Strings arrive with their lengths (the span handlers): no terminator is looked for. */
+    static void elementBegin(TorvParserRecord *, void *context, const char *name, size_t length) {
+        deliver(context, [=](H &h) { h.elementBegin(std::string_view(name, length)); });
     }
-    static void elementEnd(TorvParserRecord *, void *context, const char *name) {
-        deliver(context, [name](H &h) { h.elementEnd(std::string_view(name)); });
+    static void elementEnd(TorvParserRecord *, void *context, const char *name, size_t length) {
+        deliver(context, [=](H &h) { h.elementEnd(std::string_view(name, length)); });
     }
-    static void attribute(TorvParserRecord *, void *context, const char *name, const char *value) {
-        deliver(context, [name, value](H &h) {
-            h.attribute(std::string_view(name), std::string_view(value));
+    static void attribute(TorvParserRecord *, void *context, const char *name, size_t nameLength,
+                          const char *value, size_t valueLength) {
+        deliver(context, [=](H &h) {
+            h.attribute(std::string_view(name, nameLength), std::string_view(value, valueLength));
         });
     }
-    static void text(TorvParserRecord *, void *context, const char *text) {
-        deliver(context, [text](H &h) { h.text(std::string_view(text)); });
+    static void text(TorvParserRecord *, void *context, const char *text, size_t length) {
+        deliver(context, [=](H &h) { h.text(std::string_view(text, length)); });
     }
-    static void comment(TorvParserRecord *, void *context, const char *text) {
-        deliver(context, [text](H &h) { h.comment(std::string_view(text)); });
+    static void comment(TorvParserRecord *, void *context, const char *text, size_t length) {
+        deliver(context, [=](H &h) { h.comment(std::string_view(text, length)); });
     }
 
     /* Only the members H has are installed; the others stay null and are not delivered. */
-    static TorvHandlerSet handlerSet() noexcept {
-        TorvHandlerSet set{};
+    static TorvSpanHandlerSet handlerSet() noexcept {
+        TorvSpanHandlerSet set{};
         if constexpr (HasInitialize<H>::value) {
             set.initialize = &initialize;
         }

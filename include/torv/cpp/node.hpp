@@ -70,6 +70,19 @@ class Node {
                              (child->nodeFlags & DOM_NODE_FLAG_TEMPLATE_CONTENT) != 0;
         return Node(content ? child : nullptr);
     }
+    /* A document's DOCTYPE in the HTML standard's trees: its child of NodeType::documentType,
+     * whose name() is the DOCTYPE's name and whose attributes "publicId" and "systemId" hold its
+     * identifiers ("" when it has none). A null Node for other nodes and documents without one. */
+    Node doctype() const noexcept {
+        if (record_ == nullptr || record_->nodeType != DOM_NODE_TYPE_DOCUMENT) {
+            return Node();
+        }
+        DomNodeRecord *child = record_->firstChild;
+        while (child != nullptr && child->nodeType != DOM_NODE_TYPE_DOCUMENT_TYPE) {
+            child = child->nextSibling;
+        }
+        return Node(child);
+    }
     /* The tag or attribute name, or "#document", "#text", "#comment"; "" when there is none. */
     std::string_view name() const noexcept { return detail::view(domNodeGetName(record_)); }
     /* The text, comment or attribute value; "" when there is none (see hasValue). */
