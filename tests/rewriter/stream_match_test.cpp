@@ -1,6 +1,7 @@
 // The streaming matcher against the tree matcher: random documents whose tree the stream
 // follows exactly (explicit html, head and body, elements that imply no end tags, every end
 // tag written), random streamable selectors; the elements matched must be the same.
+#include "random_selectors.h"
 #include "rewrite_support.h"
 
 #include <gtest/gtest.h>
@@ -15,7 +16,9 @@ namespace {
 
 class Documents {
   public:
-    explicit Documents(uint32_t seed) : random_(seed) {}
+    explicit Documents(uint32_t seed)
+        : random_(seed),
+          selectors_(random_, {"div", "span", "section", "em", "x-y", "img", "*", "body"}) {}
 
     int below(int bound) { return static_cast<int>(random_() % static_cast<uint32_t>(bound)); }
     template <size_t N>
@@ -69,13 +72,7 @@ class Documents {
         return document;
     }
 
-    std::string selector() {
-        std::string text = complex();
-        while (below(4) == 0) {
-            text += ", " + complex();
-        }
-        return text;
-    }
+    std::string selector() { return selectors_.selector(); }
 
   private:
     static DomNodeRecord *append(DomNodeRecord *parent, const char *name) {
@@ -104,52 +101,8 @@ class Documents {
         }
     }
 
-    std::string compound(int depth) {
-        static const char *const kTypes[] = {"div", "span", "section", "em",
-                                             "x-y", "img",  "*",       "body"};
-        static const char *const kSimple[] = {".a",
-                                              ".b",
-                                              "#i1",
-                                              "[class]",
-                                              "[class~=b]",
-                                              "[lang|=en]",
-                                              "[class^=a]",
-                                              ":first-child",
-                                              ":nth-child(2n+1)",
-                                              ":nth-child(2)",
-                                              ":first-of-type",
-                                              ":nth-of-type(2)",
-                                              ":root",
-                                              ":lang(en)",
-                                              ":nth-child(-n+2)"};
-        std::string text = below(3) != 0 ? pick(kTypes) : "";
-        const int tests = below(3);
-        for (int i = 0; i < tests; ++i) {
-            text += pick(kSimple);
-        }
-        if (depth < 2 && below(5) == 0) {
-            static const char *const kLists[] = {":not(", ":is(", ":where("};
-            text += std::string(pick(kLists)) + complexAt(depth + 1) + ")";
-        }
-        if (depth < 2 && below(8) == 0) {
-            text += ":nth-child(odd of " + complexAt(depth + 1) + ")";
-        }
-        return text.empty() ? "*" : text;
-    }
-
-    std::string complexAt(int depth) {
-        static const char *const kJoins[] = {" ", " > ", " + ", " ~ "};
-        std::string text = compound(depth);
-        const int more = below(3);
-        for (int i = 0; i < more; ++i) {
-            text += pick(kJoins) + compound(depth);
-        }
-        return text;
-    }
-
-    std::string complex() { return complexAt(0); }
-
     std::mt19937 random_;
+    torvtest::RandomSelectors selectors_;
 };
 
 struct Matches {
