@@ -16,7 +16,7 @@
 
 namespace {
 
-enum class Content { flow, phrasing, list, svg };
+enum class Content { flow, phrasing, list, svg, table, row };
 
 class Pages {
   public:
@@ -58,8 +58,8 @@ class Pages {
     // The children of an element of that content, each element's end tag written unless the
     // tree ends it where the stream does without one.
     std::string children(Content content, int depth) {
-        static const char *const kFlow[] = {"div", "section", "p",  "ul",  "span",
-                                            "x-y", "img",     "br", "svg", "#text"};
+        static const char *const kFlow[] = {"div", "section", "p",   "ul",    "span", "x-y",
+                                            "img", "br",      "svg", "#text", "table"};
         static const char *const kPhrasing[] = {"span", "x-y", "img", "br", "#text"};
         static const char *const kSvg[] = {"g", "circle", "foreignObject", "#text"};
         std::vector<std::string> names;
@@ -67,7 +67,13 @@ class Pages {
         for (int i = 0; i < count; ++i) {
             switch (content) {
                 case Content::flow:
-                    names.emplace_back(kFlow[below(10)]);
+                    names.emplace_back(kFlow[below(11)]);
+                    break;
+                case Content::table:
+                    names.emplace_back("tr"); // the tbody around the rows is implied
+                    break;
+                case Content::row:
+                    names.emplace_back(below(4) == 0 ? "th" : "td");
                     break;
                 case Content::phrasing:
                     names.emplace_back(kPhrasing[below(5)]);
@@ -107,6 +113,14 @@ class Pages {
             } else if (name == "li") {
                 markup += children(Content::flow, depth + 1);
                 markup += next == "li" ? "" : "</li>";
+            } else if (name == "table") {
+                markup += children(Content::table, depth + 1) + "</table>";
+            } else if (name == "tr") {
+                markup += children(Content::row, depth + 1);
+                markup += next == "tr" ? "" : "</tr>";
+            } else if (name == "td" || name == "th") {
+                markup += children(Content::flow, depth + 1);
+                markup += next == "td" || next == "th" ? "" : "</" + name + ">";
             } else if (name == "ul") {
                 markup += children(Content::list, depth + 1) + "</ul>";
             } else if (name == "svg" || name == "g") {
@@ -138,11 +152,13 @@ int32_t recordNumber(TorvRewriterElement *element, void *context) {
 TEST(StandardTreeMatch, MatchesWhatTheTreeMatcherMatchesOnTheTreeABrowserBuilds) {
     Pages pages(20270104);
     torvtest::RandomSelectors selectors(
-        pages.random(), {"div", "p", "span", "section", "ul", "li", "x-y", "img", "body", "html",
-                         "head", "title", "svg", "g", "circle", "foreignObject", "*"});
+        pages.random(),
+        {"div",   "p",     "span", "section", "ul",  "li", "x-y",    "img",
+         "body",  "html",  "head", "title",   "svg", "g",  "circle", "foreignObject",
+         "table", "tbody", "tr",   "td",      "th",  "*"});
     TorvHtml5Parser *parser = torvHtml5ParserNew(0);
     ASSERT_NE(parser, nullptr);
-    for (int round = 0; round < 300; ++round) {
+    for (int round = 0; round < 1000; ++round) {
         const std::string markup = pages.page();
         ASSERT_EQ(torvHtml5ParserParseString(parser, markup.data(), markup.size()), 1);
         DomNodeRecord *document = torvHtml5ParserGetDocument(parser);
