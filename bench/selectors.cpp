@@ -88,6 +88,28 @@ void selectAll(benchmark::State &state, DomNodeRecord *document,
     }
 }
 
+// The nth selection (1 or 2) on a tree just built, the earlier ones and everything else untimed:
+// the first walks the tree, the second builds the index of its elements that later ones scan.
+void selectOnFreshTree(benchmark::State &state, const Input *input,
+                       const DomSelectorRecord *selector, int nth) {
+    for (auto _ : state) {
+        state.PauseTiming();
+        TorvParserRecord *parser = torvBuildTree(extensionOf(*input), input->bytes.data(),
+                                                 static_cast<uint32_t>(input->bytes.size()));
+        DomNodeRecord *document = documentOf(parser);
+        for (int i = 1; i < nth; ++i) {
+            domNodeListDestroy(domNodeSelectAll(document, selector));
+        }
+        state.ResumeTiming();
+        DomNodeListRecord *matches = domNodeSelectAll(document, selector);
+        benchmark::DoNotOptimize(matches);
+        state.PauseTiming();
+        domNodeListDestroy(matches);
+        torvDestroyTree(parser);
+        state.ResumeTiming();
+    }
+}
+
 // The fastest CPU time of each benchmark, in milliseconds per iteration.
 class FastestReporter : public benchmark::ConsoleReporter {
   public:
@@ -161,6 +183,10 @@ std::string selectName(const Input &input, const char *selector) {
     return "select/" + input.name + "/" + selector;
 }
 
+std::string freshName(const Input &input, const char *selector, int nth) {
+    return "fresh/" + input.name + "/" + selector + "/" + std::to_string(nth);
+}
+
 } // namespace
 } // namespace torvbench
 
@@ -203,6 +229,13 @@ int main(int argc, char **argv) {
                                          entry.document, selectors[i])
                 ->Unit(benchmark::kMillisecond)
                 ->ComputeStatistics("min", smallestOf);
+            for (int nth = 1; nth <= 2 && i < kTargetSelectors && entry.input.name == kTargetFile;
+                 ++nth) {
+                benchmark::RegisterBenchmark(freshName(entry.input, kSelectors[i], nth).c_str(),
+                                             selectOnFreshTree, &entry.input, selectors[i], nth)
+                    ->Unit(benchmark::kMillisecond)
+                    ->ComputeStatistics("min", smallestOf);
+            }
         }
     }
     std::vector<Chain> chains = makeChains();
@@ -264,6 +297,28 @@ int main(int argc, char **argv) {
     }
     if (missed > 0) {
         std::printf("\n%d target row%s missed.\n", missed, missed == 1 ? "" : "s");
+    }
+
+    std::printf("\nThe table above selects again and again in one tree: from its second selection "
+                "on, a parsed document holds an index of its elements, which selections scan "
+                "instead of the tree. The first selections on a tree just built, each timed "
+                "alone: the first walks the tree, the second walks it to build the index and then "
+                "scans that.\n\n"
+                "| file | selector | first ms | share of parse | second ms | share of parse | "
+                "later ms |\n|---|---|---:|---:|---:|---:|---:|\n");
+    for (const ParsedInput &entry : parsed) {
+        const double parseTime = timeOf(parseName(entry.input));
+        for (size_t i = 0; i < kTargetSelectors; ++i) {
+            const double first = timeOf(freshName(entry.input, kSelectors[i], 1));
+            const double second = timeOf(freshName(entry.input, kSelectors[i], 2));
+            if (parseTime == 0 || first == 0 || second == 0) {
+                continue; // filtered out, or not the target file
+            }
+            std::printf("| %s | `%s` | %.3f | %.1f%% | %.3f | %.1f%% | %.3f |\n",
+                        entry.input.name.c_str(), kSelectors[i], first, 100 * first / parseTime,
+                        second, 100 * second / parseTime,
+                        timeOf(selectName(entry.input, kSelectors[i])));
+        }
     }
 
     std::printf("\nLong chains whose leftmost compound, x, matches nothing (`x ~ a ~ ... ~ b`, "

@@ -63,6 +63,10 @@ void checkBelow(DomNodeRecord *document, DomNodeRecord *start, const DomSelector
         differs("selecting below differs", text, document, start);
     }
     FUZZ_CHECK(domNodeSelectFirst(start, selector) == (expected.empty() ? nullptr : expected[0]));
+    // From its second selection on, a parsed document is searched through its element index.
+    if (listed(domNodeSelectAll(start, selector)) != expected) {
+        differs("selecting below again differs", text, document, start);
+    }
 }
 
 } // namespace

@@ -19,6 +19,7 @@
 #include <string>
 #include <torv/dom.h>
 #include <torv/parser.h>
+#include <torv/select.h>
 #include <vector>
 
 namespace {
@@ -55,6 +56,9 @@ struct OpenParser {
     TorvParserRecord *parser;
     int32_t type;
     int document;
+    // Links were written by hand somewhere since it parsed: selections below its document go
+    // through an index that only the tree functions keep up to date, so they are not checked.
+    bool linkedByHand;
 };
 
 bool sameFolded(const std::string &a, const std::string &b) {
@@ -282,7 +286,7 @@ class Model {
         FUZZ_CHECK(parser != nullptr);
         FUZZ_CHECK(torvParserInitialize(parser, type, nullptr, nullptr) == 1);
         parse(parser, markup);
-        parsers_.push_back({parser, type, adoptDocument(parser, type)});
+        parsers_.push_back({parser, type, adoptDocument(parser, type), false});
     }
 
     int adoptDocument(TorvParserRecord *parser, int32_t type) {
@@ -464,7 +468,14 @@ class Model {
 
     // ---- Links written by hand -----------------------------------------------------------
 
+    void noteLinksByHand() {
+        for (OpenParser &open : parsers_) {
+            open.linkedByHand = true;
+        }
+    }
+
     void linkByHand() {
+        noteLinksByHand();
         const int parent = pickNode();
         const int child = pickNode();
         if (parent == kNone || !isFree(child) || rootOf(parent) == child) {
@@ -482,6 +493,7 @@ class Model {
     // Out of a child list, or out of a parentless chain (also from its head, which leaves the
     // rest of the chain to the node after it).
     void unlinkByHand(int index) {
+        noteLinksByHand();
         if (index == kNone) {
             return;
         }
@@ -491,6 +503,7 @@ class Model {
 
     // An attribute record taken out of one chain and put at the end of another (or the same).
     void moveAttributeByHand(int from, int to) {
+        noteLinksByHand();
         if (from == kNone || to == kNone || at(from).attributes.empty()) {
             return;
         }
@@ -721,6 +734,37 @@ class Model {
         }
         first = domNodeFindNodeByName(firstAttribute, name.c_str());
         FUZZ_CHECK(first == (attributes.empty() ? nullptr : attributes.front()));
+        selectBelowDocument(start, name, expected);
+    }
+
+    // Below a parser's document, a selection by element name finds the elements the name search
+    // found, the first time (a walk) and again (through the document's element index, which every
+    // edit since the parse must have kept right or dropped).
+    void selectBelowDocument(int start, const std::string &name,
+                             const std::vector<DomNodeRecord *> &matches) {
+        const auto open = std::find_if(parsers_.begin(), parsers_.end(), [&](const OpenParser &p) {
+            return p.document == start && !p.linkedByHand;
+        });
+        const bool cssName = !name.empty() && std::all_of(name.begin(), name.end(), [](char c) {
+            return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+        });
+        if (open == parsers_.end() || !cssName) {
+            return;
+        }
+        std::vector<DomNodeRecord *> expected;
+        for (DomNodeRecord *node : matches) {
+            if (node != recordOf(start) && node->nodeType == DOM_NODE_TYPE_ELEMENT) {
+                expected.push_back(node);
+            }
+        }
+        DomSelectorRecord *selector = domSelectorNew(name.c_str(), DOM_SELECTOR_HTML, nullptr);
+        FUZZ_CHECK(selector != nullptr);
+        for (int round = 0; round < 3; ++round) {
+            DomNodeListRecord *list = domNodeSelectAll(recordOf(start), selector);
+            FUZZ_CHECK(list != nullptr && listed(list) == expected);
+            domNodeListDestroy(list);
+        }
+        domSelectorDestroy(selector);
     }
 
     void serialize(int index) {

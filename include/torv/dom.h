@@ -23,7 +23,9 @@
  * releases its document as a whole, without freeing its nodes one by one,
  * once one pass over the tree has found it holding exactly the nodes the
  * builder made, and a node linked in or taken out by hand makes it release the
- * document node by node instead.
+ * document node by node instead. Selections (torv/select.h) below a builder's
+ * document go through an index of its elements that only the tree functions
+ * keep up to date.
  */
 #ifndef TORV_DOM_H
 #define TORV_DOM_H
@@ -189,7 +191,9 @@ TORV_API DomNodeListRecord *domNodeFindNodesByName(DomNodeRecord *start, const c
 TORV_API void domNodeFindNodesByName_r(DomNodeListRecord *list, DomNodeRecord *start,
                                        const char *name);
 
-/* ---- Result lists: own their items, not the nodes. --------------------- */
+/* ---- Result lists: own their items, not the nodes. Items are allocated
+ * in blocks that the list holds: walk them, and take one out only with
+ * domNodeListRemoveNode, never by freeing or relinking it yourself. ------ */
 
 /* A new empty list, or null when memory is short. */
 TORV_API DomNodeListRecord *domNodeListNew(void);
@@ -204,6 +208,18 @@ TORV_API void domNodeListRemoveNode(DomNodeListRecord *list, DomNodeRecord *node
 TORV_API int32_t domNodeListGetNumEntries(DomNodeListRecord *list);
 /* The first item (walk it through next), or null for an empty list. */
 TORV_API DomNodeListItem *domNodeListGetFirstNode(DomNodeListRecord *list);
+
+/* ---- Memory kept between documents. The tree builders carve nodes from
+ * blocks of some 100 KiB. When a document is released, its blocks are kept
+ * (up to 64 MiB in all, shared by every thread, taken and given back without
+ * a lock) and the next documents are built in them, so that a program that
+ * parses one page after another does not hand the memory back to the system
+ * and fault it in again each time. This is the library's only state shared
+ * between parsers. It is freed at the end of the process. ---------------- */
+
+/* Frees the blocks kept for the next documents, now; any thread may call it
+ * at any time. Memory that live documents and nodes use is not touched. */
+TORV_API void domReleaseCachedMemory(void);
 
 /* ---- Attributes: a parentless chain from element->attributes, in the order
  * first set; names unique without regard to case. ---------------------- */

@@ -62,6 +62,14 @@
  * combinators, and its memory grows with the tree only for combinators and
  * pseudo-classes that look at other elements. Memory running
  * out never crashes: the call then gives its "nothing" answer, as said below.
+ *
+ * From the second selection below a document that a parser built, the
+ * document holds an index of its elements, which selections below it scan
+ * instead of its nodes; it is freed with the document. Any change through the
+ * tree functions (dom.h) makes later selections walk the tree again; links
+ * written by hand do not, so after writing them in a parsed document make one
+ * change through a tree function before selecting below the document.
+ * Threads may select below one document at once, as before.
  */
 #ifndef TORV_SELECT_H
 #define TORV_SELECT_H

@@ -12,4 +12,13 @@ PYBIND11_MODULE(_torv, module) {
     torv::python::bindEvents(module);
     torv::python::bindText(module);
     torv::python::bindSelectors(module);
+    torv::python::bindRewriter(module);
+    module.def(
+        "release_cached_memory", [] { domReleaseCachedMemory(); },
+        R"(release_cached_memory()
+--
+
+Hands back to the system the memory torv keeps from released documents (up to 64 MiB, shared
+by all threads) for the documents parsed after them. Parsing goes on working afterwards, and
+keeps memory again; call it when a program is done parsing for a while.)");
 }

@@ -24,6 +24,13 @@ from ._torv import (
     Document,
     Node,
     NodeType,
+    Rewriter,
+    RewriterComment,
+    RewriterDoctype,
+    RewriterElement,
+    RewriterEnd,
+    RewriterEndTag,
+    RewriterText,
     Selector,
     SelectorError,
     comment,
@@ -36,6 +43,7 @@ from ._torv import (
     parse_html_fragment,
     parse_xml,
     parse_xml_file,
+    release_cached_memory,
     text_node,
 )
 
@@ -44,6 +52,13 @@ __all__ = [
     "Document",
     "Node",
     "NodeType",
+    "Rewriter",
+    "RewriterComment",
+    "RewriterDoctype",
+    "RewriterElement",
+    "RewriterEnd",
+    "RewriterEndTag",
+    "RewriterText",
     "Selector",
     "SelectorError",
     "comment",
@@ -56,6 +71,7 @@ __all__ = [
     "parse_html_fragment",
     "parse_xml",
     "parse_xml_file",
+    "release_cached_memory",
     "text_node",
 ]
 

@@ -106,6 +106,7 @@ DomNodeRecord *buildDocument(NodeArena *arena) {
     }
     DomNodeRecord *node = carveBare(arena, DOM_NODE_TYPE_DOCUMENT);
     node->nodeName = const_cast<char *>(fixedNameIn(arena->slab, FixedName::kDocument));
+    tagBuilderDocument(node);
     return node;
 }
 

@@ -4,6 +4,7 @@
 
 #include "document_census.h"
 #include "node_storage.h"
+#include "slab_cache.h"
 
 #include <atomic>
 #include <cstdlib>
@@ -30,7 +31,9 @@ static_assert(kFirstSlabSize >= sizeof(SlabHead) + kChunkBytes - 1 + sizeof(Chun
                                     sizeof kFixedNames);
 
 void startChunk(NodeArena *arena, char *chunk) {
-    reinterpret_cast<ChunkHead *>(chunk)->slab = reinterpret_cast<SlabHead *>(arena->slab);
+    auto *head = reinterpret_cast<ChunkHead *>(chunk);
+    head->slab = reinterpret_cast<SlabHead *>(arena->slab);
+    head->check = chunkCheckOf(head->slab, head);
     arena->next = chunk + sizeof(ChunkHead);
     arena->chunkLimit = chunk + kChunkBytes;
 }
@@ -76,32 +79,39 @@ void letGoOfSlab(NodeArena *arena) {
     forgetSlab(arena);
 }
 
+// A slab released before, or else a new one of `size` bytes; null when memory is short.
+SlabHead *newSlab(NodeArena *arena, size_t size) {
+    if (arena->reserve == nullptr) {
+        arena->reserve = takeCachedSlabs();
+    }
+    SlabHead *slab = arena->reserve;
+    if (slab != nullptr) {
+        arena->reserve = slab->older;
+        return slab;
+    }
+    slab = static_cast<SlabHead *>(malloc(size));
+    if (slab != nullptr) {
+        slab->size = static_cast<uint32_t>(size);
+    }
+    return slab;
+}
+
 bool startSlab(NodeArena *arena) {
     const size_t size = arena->nextSlabSize != 0 ? arena->nextSlabSize : kFirstSlabSize;
     letGoOfSlab(arena);
-    auto *slab = static_cast<char *>(malloc(size));
-    if (slab == nullptr) {
+    SlabHead *head = newSlab(arena, size);
+    if (head == nullptr) {
         return false;
     }
-    auto *head = reinterpret_cast<SlabHead *>(slab);
-    head->size = static_cast<uint32_t>(size);
+    auto *slab = reinterpret_cast<char *>(head);
     head->older = arena->slabs;
     head->owner = arena;
     arena->slabs = head;
-    memcpy(slab + size - sizeof kFixedNames, kFixedNames, sizeof kFixedNames);
+    memcpy(slab + head->size - sizeof kFixedNames, kFixedNames, sizeof kFixedNames);
     arena->nextSlabSize =
         static_cast<uint32_t>(size * 2 < kLargestSlabSize ? size * 2 : kLargestSlabSize);
     carveFromStart(arena, slab);
     return true;
-}
-
-bool anySlabEdited(SlabHead *slab) {
-    for (; slab != nullptr; slab = slab->older) {
-        if (slabEdited(slab)) {
-            return true;
-        }
-    }
-    return false;
 }
 
 // Every node is in the document: the memory goes as a whole, but for the newest slab when the
@@ -114,11 +124,7 @@ void releaseWhole(NodeArena *arena, bool keepNewestSlab) {
     }
     arena->longStrings = nullptr;
     SlabHead *kept = keepNewestSlab ? arena->slabs : nullptr;
-    for (SlabHead *slab = kept != nullptr ? kept->older : arena->slabs; slab != nullptr;) {
-        SlabHead *older = slab->older;
-        free(slab);
-        slab = older;
-    }
+    cacheSlabs(kept != nullptr ? kept->older : arena->slabs);
     arena->slabs = kept;
     arena->carvedBefore = 0;
     if (kept != nullptr) {
@@ -144,6 +150,12 @@ void releaseNodeByNode(NodeArena *arena, DomNodeRecord *document) {
     arena->slabs = nullptr;
     arena->longStrings = nullptr;
     arena->carvedBefore = 0;
+}
+
+// Slabs the arena took from the cache and did not use go back to it.
+void returnReserve(NodeArena *arena) {
+    cacheSlabs(arena->reserve);
+    arena->reserve = nullptr;
 }
 
 } // namespace
@@ -183,18 +195,69 @@ void dropNewestLongString(NodeArena *arena) {
 }
 
 void releaseDocument(NodeArena *arena, DomNodeRecord *document, bool keepSlab) {
-    if (arena->slabs != nullptr && !anySlabEdited(arena->slabs) &&
+    if (!arena->elementIndexInSlab) {
+        free(arena->elementIndex);
+    }
+    arena->elementIndex = nullptr;
+    arena->elementIndexInSlab = false;
+    arena->selectionsWithoutIndex = 0;
+    if (arena->slabs != nullptr && !documentEdited(arena) &&
         treeHoldsExactlyItsRecords(arena, document)) {
         releaseWhole(arena, keepSlab);
     } else {
         releaseNodeByNode(arena, document);
     }
+    returnReserve(arena);
+}
+
+NodeArena *builderOfDocument(const DomNodeRecord *document) {
+    if (document->nodeType != DOM_NODE_TYPE_DOCUMENT || !isCarved(document) ||
+        !bearsBuilderDocumentTag(document)) {
+        return nullptr;
+    }
+    // The 4 KiB that hold the record are mapped, so their first bytes can be read whoever owns
+    // them; the slab they name is only looked at once the check says it is one.
+    const auto *chunk = reinterpret_cast<const ChunkHead *>(reinterpret_cast<uintptr_t>(document) &
+                                                            ~(kChunkBytes - 1));
+    if (chunk->check == 0 || chunk->check != chunkCheckOf(chunk->slab, chunk)) {
+        return nullptr;
+    }
+    // A builder's document lives as long as its arena, which holds the slab meanwhile.
+    return const_cast<NodeArena *>(slabOwner(chunk->slab));
+}
+
+bool documentEdited(const NodeArena *arena) {
+    for (SlabHead *slab = arena->slabs; slab != nullptr; slab = slab->older) {
+        if (slabEdited(slab)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool documentChangedByTreeFunction(const NodeArena *arena) {
+    for (SlabHead *slab = arena->slabs; slab != nullptr; slab = slab->older) {
+        if ((slabMarks(slab) & kChangedByTreeFunction) != 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void freeSlab(SlabHead *slab) {
+    char *start = firstChunkIn(reinterpret_cast<char *>(slab));
+    char *end = reinterpret_cast<char *>(slab) + slab->size;
+    for (char *chunk = start; chunk + sizeof(ChunkHead) <= end; chunk += kChunkBytes) {
+        reinterpret_cast<ChunkHead *>(chunk)->check = 0;
+    }
+    free(slab);
 }
 
 void releaseSlabRecords(SlabHead *slab, uint32_t count) {
     std::atomic_ref<uint32_t> references(slab->references);
     if (references.fetch_sub(count, std::memory_order_acq_rel) == count) {
-        free(slab);
+        slab->older = nullptr;
+        cacheSlabs(slab);
     }
 }
 

@@ -26,6 +26,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <torv/dom.h>
 
 namespace torv::dom {
@@ -44,7 +45,7 @@ struct NodeArena;
 struct SlabHead {
     uint32_t references;
     uint32_t size;   // bytes in the slab, head included
-    uint32_t edited; // 1 once a tree function changed one of its nodes (atomic)
+    uint32_t edited; // kReleaseNodeByNode and kChangedByTreeFunction marks (atomic)
     SlabHead *older; // the document's slab made before this one, or null
     // The arena whose document the slab belongs to, or null once the arena let go of it while
     // records of it live on (atomic).
@@ -58,9 +59,18 @@ struct LongStringTail {
 };
 
 // Heads every chunk; a multiple of 16 bytes, so the records behind it start at a multiple of 16.
+// The check tells a chunk of a live slab from whatever bytes start the 4 KiB around a record that
+// a caller laid out itself (its slab is freed with the check cleared).
 struct alignas(16) ChunkHead {
     SlabHead *slab;
+    uintptr_t check;
 };
+
+inline uintptr_t chunkCheckOf(const SlabHead *slab, const ChunkHead *chunk) {
+    return (reinterpret_cast<uintptr_t>(slab) ^ reinterpret_cast<uintptr_t>(chunk)) *
+               0x9E3779B97F4A7C15ULL +
+           1;
+}
 static_assert(sizeof(ChunkHead) % 16 == 0 && kCarvedRecordStride % 16 == 0);
 
 // All zero: empty and ready.
@@ -76,6 +86,13 @@ struct NodeArena {
     uint64_t carvedBefore;       // records carved for the document from its earlier slabs
     SlabHead *slabs;             // every slab of the document, newest first
     LongStringTail *longStrings; // every long string of the document, newest first
+    SlabHead *reserve;           // slabs from the cache (slab_cache.h) not carved from yet
+    // The selectors' index of the document's elements, or null: in the slack of a slab, or a
+    // block of its own that goes with the document. And how many selections ran below the
+    // document without one. Selections on several threads read and set both atomically.
+    void *elementIndex;
+    bool elementIndexInSlab;
+    uint32_t selectionsWithoutIndex;
 };
 
 // The slab a carved record lies in.
@@ -84,13 +101,29 @@ inline SlabHead *slabOf(const DomNodeRecord *node) {
     return reinterpret_cast<const ChunkHead *>(chunk)->slab;
 }
 
+// A slab's marks: its document is released node by node; and a tree function changed one of its
+// nodes, which is what selections ask (the builders mark the first alone).
+constexpr uint32_t kReleaseNodeByNode = 1;
+constexpr uint32_t kChangedByTreeFunction = 2;
+
+inline void markSlab(SlabHead *slab, uint32_t marks) {
+    std::atomic_ref<uint32_t> edited(slab->edited);
+    if ((edited.load(std::memory_order_relaxed) & marks) != marks) {
+        edited.fetch_or(marks, std::memory_order_relaxed);
+    }
+}
+
 // The tree functions changed one of the slab's nodes: its document is released node by node.
 inline void markSlabEdited(SlabHead *slab) {
-    std::atomic_ref<uint32_t>(slab->edited).store(1, std::memory_order_relaxed);
+    markSlab(slab, kReleaseNodeByNode | kChangedByTreeFunction);
+}
+
+inline uint32_t slabMarks(SlabHead *slab) {
+    return std::atomic_ref<uint32_t>(slab->edited).load(std::memory_order_relaxed);
 }
 
 inline bool slabEdited(SlabHead *slab) {
-    return std::atomic_ref<uint32_t>(slab->edited).load(std::memory_order_relaxed) != 0;
+    return slabMarks(slab) != 0;
 }
 
 inline const NodeArena *slabOwner(SlabHead *slab) {
@@ -167,7 +200,45 @@ void dropNewestLongString(NodeArena *arena);
 // carve that one from a slab it kept, else it holds no memory at all.
 void releaseDocument(NodeArena *arena, DomNodeRecord *document, bool keepSlab);
 
-// Releases `count` records of the slab.
+// A builder's document carries a tag made from its own address in the padding at the end of its
+// record, so that telling it from a record a caller laid out reads nothing outside the record
+// unless that record bears the tag too, which no copy of a document does.
+constexpr size_t kDocumentTagAt = 76;
+static_assert(offsetof(DomNodeRecord, escaped) < kDocumentTagAt &&
+              kDocumentTagAt + sizeof(uint32_t) == sizeof(DomNodeRecord));
+
+inline uint32_t documentTagFor(const DomNodeRecord *document) {
+    return static_cast<uint32_t>((reinterpret_cast<uintptr_t>(document) * 0x9E3779B97F4A7C15ULL) >>
+                                 32) |
+           1U;
+}
+
+inline void tagBuilderDocument(DomNodeRecord *document) {
+    const uint32_t tag = documentTagFor(document);
+    memcpy(reinterpret_cast<char *>(document) + kDocumentTagAt, &tag, sizeof tag);
+}
+
+inline bool bearsBuilderDocumentTag(const DomNodeRecord *document) {
+    uint32_t tag;
+    memcpy(&tag, reinterpret_cast<const char *>(document) + kDocumentTagAt, sizeof tag);
+    return tag == documentTagFor(document);
+}
+
+// The arena that built the document, or null when it is not a tree builder's document. Any
+// record may be asked about, one that a caller laid out itself included.
+NodeArena *builderOfDocument(const DomNodeRecord *document);
+
+// Whether a tree function changed a node of the arena's document.
+bool documentEdited(const NodeArena *arena);
+
+// Whether a tree function changed a node of the arena's document (the builder's own changes
+// left out).
+bool documentChangedByTreeFunction(const NodeArena *arena);
+
+// Frees a slab that no record uses.
+void freeSlab(SlabHead *slab);
+
+// Releases `count` records of the slab; the last one gives the slab to the cache.
 void releaseSlabRecords(SlabHead *slab, uint32_t count);
 
 } // namespace torv::dom

@@ -169,6 +169,13 @@ inline void noteEdited(const DomNodeRecord *node) {
     }
 }
 
+// A builder freed a string of a node it carved on its own: the document is released node by node.
+inline void noteStringFreedAlone(const DomNodeRecord *node) {
+    if (isCarved(node)) {
+        markSlab(slabOf(node), kReleaseNodeByNode);
+    }
+}
+
 // Destroys a parentless chain that nothing else points into (null: nothing): every node in it
 // with its subtree and attributes, one by one.
 void destroyDetached(DomNodeRecord *node);

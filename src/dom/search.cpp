@@ -2,6 +2,9 @@
 #include "names.h"
 #include "scope_walk.h"
 
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
 #include <cstdlib>
 #include <torv/dom.h>
 
@@ -10,9 +13,63 @@ namespace {
 using torv::dom::nodeHasName;
 using torv::dom::ScopeWalk;
 
+// Items live in blocks that their list allocates, each slot an item behind a pointer to its block,
+// so that adding an item costs no allocation of its own. Blocks double from kFirstItems slots up
+// to kMostItems, and a block is freed when the last of its items is released. Items are only
+// carved from the block of the list's last item, so no two lists share a block.
+struct alignas(alignof(DomNodeListItem *)) ItemBlock {
+    uint32_t live;     // items carved and not yet released
+    uint32_t carved;   // slots used so far
+    uint32_t capacity; // slots in all
+};
+
+struct ItemSlot {
+    ItemBlock *block;
+    DomNodeListItem item;
+};
+
+constexpr uint32_t kFirstItems = 8;
+constexpr uint32_t kMostItems = 4096; // about 96 KiB: below where malloc maps blocks of their own
+
+ItemSlot *slotsOf(ItemBlock *block) {
+    return reinterpret_cast<ItemSlot *>(block + 1);
+}
+static_assert(sizeof(ItemBlock) % alignof(ItemSlot) == 0);
+
+ItemBlock *blockOf(DomNodeListItem *item) {
+    return reinterpret_cast<ItemSlot *>(reinterpret_cast<char *>(item) - offsetof(ItemSlot, item))
+        ->block;
+}
+
+// A new item from the block of the list's last item, or from a new block; null when memory is
+// short.
+DomNodeListItem *carveItem(DomNodeListRecord *list) {
+    ItemBlock *block = list->lastItem != nullptr ? blockOf(list->lastItem) : nullptr;
+    if (block == nullptr || block->carved == block->capacity) {
+        const uint32_t capacity =
+            block == nullptr ? kFirstItems : std::min(block->capacity * 2, kMostItems);
+        block = static_cast<ItemBlock *>(malloc(sizeof(ItemBlock) + capacity * sizeof(ItemSlot)));
+        if (block == nullptr) {
+            return nullptr;
+        }
+        *block = {0, 0, capacity};
+    }
+    ItemSlot *slot = slotsOf(block) + block->carved++;
+    ++block->live;
+    slot->block = block;
+    return &slot->item;
+}
+
+void releaseItem(DomNodeListItem *item) {
+    ItemBlock *block = blockOf(item);
+    if (--block->live == 0) {
+        free(block);
+    }
+}
+
 // Appends an item; false (and the list unchanged) when the item cannot be allocated.
 bool appendItem(DomNodeListRecord *list, DomNodeRecord *node) {
-    auto *item = static_cast<DomNodeListItem *>(malloc(sizeof(DomNodeListItem)));
+    DomNodeListItem *item = carveItem(list);
     if (item == nullptr) {
         return false;
     }
@@ -96,7 +153,7 @@ void domNodeListDestroy(DomNodeListRecord *list) {
     DomNodeListItem *item = list->firstItem;
     while (item != nullptr) {
         DomNodeListItem *next = item->next;
-        free(item);
+        releaseItem(item);
         item = next;
     }
     free(list);
@@ -129,7 +186,7 @@ void domNodeListRemoveNode(DomNodeListRecord *list, DomNodeRecord *node) {
     if (list->lastItem == item) {
         list->lastItem = before;
     }
-    free(item);
+    releaseItem(item);
     --list->numEntries;
 }
 

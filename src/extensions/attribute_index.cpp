@@ -182,7 +182,7 @@ void replaceValue(dom::NodeArena *arena, DomNodeRecord *attribute, std::string_v
     dom::copyBytes(copy, value.data(), value.size());
     copy[value.size()] = '\0';
     if (!dom::isInBlock(attribute, attribute->nodeValue)) {
-        dom::noteEdited(attribute);
+        dom::noteStringFreedAlone(attribute);
         dom::releaseNodeString(attribute, attribute->nodeValue);
     }
     attribute->nodeValue = copy;

@@ -5,7 +5,10 @@
 
 #include "../dom/names.h"
 #include "../dom/standard_nodes.h"
+#include "element_index.h"
+#include "index_filter.h"
 #include "matcher.h"
+#include "prefetch.h"
 
 #include <cstdint>
 #include <torv/dom.h>
@@ -26,19 +29,6 @@ inline DomNodeRecord *nextBelow(const DomNodeRecord *start, DomNodeRecord *node)
         node = node->parentNode;
     }
     return nullptr;
-}
-
-// Builders lay a tree out in document order: records upwards, a few dozen to a 4 KiB chunk, their
-// strings downwards from the other end of the block. A walk over a large tree is bound by memory,
-// so it asks for the records some hundred nodes ahead, and for the names a little below this
-// one, while it reads these; that roughly halves its time. Prefetching is only a hint: it never
-// faults, whatever the address, and a tree laid out otherwise only loses the gain.
-constexpr intptr_t kRecordsAhead = 16384;
-constexpr intptr_t kNamesAhead = -2048;
-
-inline void prefetchAt(const void *address, intptr_t distance) {
-    __builtin_prefetch(reinterpret_cast<const void *>(reinterpret_cast<uintptr_t>(address) +
-                                                      static_cast<uintptr_t>(distance)));
 }
 
 // Whether the element's name could be one of those the root list asks for.
@@ -62,12 +52,51 @@ inline bool mayMatchName(const Program &program, const DomNodeRecord *element) {
     return false;
 }
 
+// Candidates that the index passes wait in batches, so that their records are on their way
+// from memory while the ones before them are matched.
+constexpr uint32_t kCandidateBatch = 32;
+
+// selectBelow through the document's element index.
+template <class Found>
+bool selectThroughIndex(MatchRun &run, ElementIndex &index, Found &&found) {
+    const Program &program = run.program;
+    IndexFilter filter(program, index.count);
+    const ElementEntry *entries = index.entries();
+    DomNodeRecord *batch[kCandidateBatch];
+    uint32_t at = 0;
+    while (at < index.count) {
+        uint32_t waiting = 0;
+        for (; at < index.count && waiting < kCandidateBatch; ++at) {
+            if (filter.passes(entries, at)) {
+                DomNodeRecord *element = entries[at].element;
+                __builtin_prefetch(element);
+                __builtin_prefetch(reinterpret_cast<const char *>(element) + 64);
+                batch[waiting++] = element;
+            }
+        }
+        for (uint32_t i = 0; i < waiting; ++i) {
+            if (!matchList(run, program.root, batch[i])) {
+                continue;
+            }
+            if (run.outOfMemory || !found(batch[i])) {
+                return !run.outOfMemory;
+            }
+        }
+    }
+    return !run.outOfMemory;
+}
+
 // Calls found(element) for every element below the run's scope that matches the program's root
 // list, in document order, until it returns false. False when memory ran short.
 template <class Found>
 bool selectBelow(MatchRun &run, Found &&found) {
     const Program &program = run.program;
     DomNodeRecord *const start = run.scope;
+    if (start->nodeType == DOM_NODE_TYPE_DOCUMENT) {
+        if (ElementIndex *index = elementIndexFor(start)) {
+            return selectThroughIndex(run, *index, found);
+        }
+    }
     for (DomNodeRecord *node = start->firstChild; node != nullptr; node = nextBelow(start, node)) {
         // A record spans two cache lines.
         prefetchAt(node, kRecordsAhead);

@@ -101,18 +101,22 @@ TEST_F(SearchAllocationFailure, ListSearchGivesNullRatherThanAPartialList) {
             EXPECT_EQ(FailingAllocator::liveBlocks(), before);
         }
     });
-    EXPECT_EQ(failures, 6); // the list and its five items
+    EXPECT_EQ(failures, 2); // the list and the block its five items share
     ASSERT_NE(found, nullptr);
     EXPECT_EQ(found->numEntries, 5);
 }
 
 TEST_F(SearchAllocationFailure, AppendingSearchKeepsTheMatchesBeforeTheFailure) {
-    for (long n = 1; n <= 5; ++n) {
+    // Enough matches for several blocks of items, so that a block can fail after others held.
+    for (int i = 0; i < 40; ++i) {
+        domNodeAppendChild(document_.get(), domElementNew("m"));
+    }
+    int32_t previous = -1;
+    for (long n = 1;; ++n) {
         List list(domNodeListNew());
         FailingAllocator::failAllocation(n);
         domNodeFindNodesByName_r(list.get(), document_.get(), "m");
         FailingAllocator::disarm();
-        EXPECT_EQ(list->numEntries, n - 1);
         int32_t counted = 0;
         DomNodeRecord *expected = document_->firstChild;
         for (DomNodeListItem *item = list->firstItem; item != nullptr; item = item->next) {
@@ -121,6 +125,13 @@ TEST_F(SearchAllocationFailure, AppendingSearchKeepsTheMatchesBeforeTheFailure) 
             ++counted;
         }
         EXPECT_EQ(counted, list->numEntries);
+        EXPECT_GT(list->numEntries, previous) << "allocation " << n;
+        previous = list->numEntries;
+        if (!FailingAllocator::failureHappened()) {
+            EXPECT_EQ(list->numEntries, 45);
+            EXPECT_LT(n, 10); // far fewer allocations than items
+            break;
+        }
     }
 }
 
@@ -132,12 +143,29 @@ TEST(DomAllocationFailure, ListsStayConsistent) {
     List list(domNodeListNew());
     Tree node(domElementNew("n"));
     domNodeListAddNode(list.get(), node.get());
-    FailingAllocator::failAllocation(1);
-    domNodeListAddNode(list.get(), nullptr);
-    FailingAllocator::disarm();
-    EXPECT_EQ(list->numEntries, 1);
-    EXPECT_EQ(list->firstItem, list->lastItem);
-    EXPECT_EQ(list->lastItem->next, nullptr);
+    // Items come in blocks: adds allocate nothing until a block is full, and the add that finds
+    // no memory for the next block changes nothing.
+    bool failed = false;
+    for (int i = 0; i < 100000 && !failed; ++i) {
+        const int32_t entries = list->numEntries;
+        DomNodeListItem *last = list->lastItem;
+        FailingAllocator::failAllocation(1);
+        domNodeListAddNode(list.get(), nullptr);
+        FailingAllocator::disarm();
+        failed = FailingAllocator::failureHappened();
+        if (failed) {
+            EXPECT_EQ(list->numEntries, entries);
+            EXPECT_EQ(list->lastItem, last);
+            EXPECT_EQ(list->lastItem->next, nullptr);
+        }
+    }
+    EXPECT_TRUE(failed);
+    int32_t counted = 0;
+    for (DomNodeListItem *item = list->firstItem; item != nullptr; item = item->next) {
+        ++counted;
+    }
+    EXPECT_EQ(counted, list->numEntries);
+    EXPECT_EQ(list->firstItem->node, node.get());
 }
 
 TEST(DomAllocationFailure, StringFormKeepsWholePiecesThatFit) {

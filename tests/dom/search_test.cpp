@@ -1,6 +1,8 @@
 // Name search: visit order, scope, letter case, and the result lists.
 #include "dom_test_support.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <gtest/gtest.h>
 #include <map>
 #include <string>
@@ -229,6 +231,64 @@ TEST(DomNodeList, RemoveTakesTheFirstItemHoldingTheNode) {
         EXPECT_EQ(domNodeListGetNumEntries(list.get()), static_cast<int32_t>(expected.size()));
         EXPECT_EQ(list->lastItem->node, nodes[2]);
     }
+}
+
+// Many items fill several blocks; removing items anywhere (all of a block's, the last one, then
+// adding again) keeps the list the same as a plain sequence would be, and frees what it held.
+TEST(DomNodeList, ManyItemsAddedAndRemovedAnywhereStayInOrder) {
+    std::vector<DomNodeRecord> records(64);
+    std::vector<DomNodeRecord *> model;
+    List list(domNodeListNew());
+    const auto check = [&] {
+        std::vector<DomNodeRecord *> listed;
+        DomNodeListItem *last = nullptr;
+        for (DomNodeListItem *item = list->firstItem; item != nullptr; item = item->next) {
+            listed.push_back(item->node);
+            last = item;
+        }
+        ASSERT_EQ(listed, model);
+        EXPECT_EQ(list->lastItem, last);
+        EXPECT_EQ(list->numEntries, static_cast<int32_t>(model.size()));
+    };
+    const auto add = [&](int count) {
+        for (int i = 0; i < count; ++i) {
+            DomNodeRecord *node = &records[(model.size() * 7 + i) % records.size()];
+            domNodeListAddNode(list.get(), node);
+            model.push_back(node);
+        }
+    };
+    const auto remove = [&](size_t at) {
+        DomNodeRecord *node = model[at];
+        domNodeListRemoveNode(list.get(), node);
+        model.erase(std::find(model.begin(), model.end(), node));
+    };
+    add(5000);
+    check();
+    for (int i = 0; i < 40; ++i) {
+        remove(0); // the first blocks empty out
+    }
+    for (int i = 0; i < 30; ++i) {
+        remove(model.size() - 1); // the last item moves back, into a full block
+    }
+    add(100);
+    check();
+    uint32_t state = 12345;
+    for (int round = 0; round < 3000; ++round) {
+        state = state * 1103515245U + 12345U;
+        if (!model.empty() && (state >> 16) % 3 != 0) {
+            remove((state >> 8) % model.size());
+        } else {
+            add(1 + static_cast<int>((state >> 12) % 5));
+        }
+    }
+    check();
+    while (!model.empty()) {
+        remove(model.size() / 2);
+    }
+    check();
+    EXPECT_EQ(list->firstItem, nullptr);
+    add(20);
+    check();
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 """Nothing leaks: many parses, searches, edits and event streams hold the resident memory flat."""
 
+import ctypes
 import os
 
 import torv
@@ -45,3 +46,31 @@ def test_many_parses_hold_memory_flat():
         use_once(PAGE)
     grown = resident_bytes() - before
     assert grown < 8 * 1024 * 1024, f"resident memory grew by {grown / 2**20:.1f} MiB"
+
+
+
+class _MallocInfo(ctypes.Structure):
+    _fields_ = [
+        (name, ctypes.c_size_t)
+        for name in ("arena", "ordblks", "smblks", "hblks", "hblkhd", "usmblks", "fsmblks", "uordblks", "fordblks", "keepcost")
+    ]
+
+
+def allocated_bytes():
+    """What the process holds from glibc's malloc, whatever malloc does with what is freed."""
+    libc = ctypes.CDLL(None)
+    libc.mallinfo2.restype = _MallocInfo
+    info = libc.mallinfo2()
+    return info.uordblks + info.hblkhd
+
+
+def test_released_trees_leave_their_memory_for_the_next_until_it_is_handed_back():
+    big = PAGE * 40  # about 2 MB of markup, a tree of some 15 MB
+    torv.parse_html(big)
+    kept = allocated_bytes()  # the released tree's memory, kept
+    for _ in range(20):  # each tree is built in the memory of the one before
+        torv.parse_html(big)
+    assert allocated_bytes() - kept < 4 * 1024 * 1024
+    torv.release_cached_memory()
+    assert allocated_bytes() < kept - 8 * 1024 * 1024, "the kept memory is freed"
+    assert len(torv.parse_html(big).find_all("a")) == 600 * 40

@@ -7,8 +7,11 @@
 #include "hand_links.h"
 #include "tree_checks.h"
 
+#include <atomic>
+#include <condition_variable>
 #include <gtest/gtest.h>
 #include <latch>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <torv/parser.h>
@@ -180,6 +183,83 @@ TEST(ReliabilityThreads, NodesOfOneParseDestroyedOnManyThreads) {
             EXPECT_EQ(taken, 1500U) << type;
         }
     }
+}
+
+// Released documents leave their memory for the next ones, whichever thread built or released
+// them: trees built on some threads are checked and released on others, while the next trees are
+// built in what they left, and now and then the kept memory is freed at the same time.
+TEST(ReliabilityThreads, DocumentsReleasedOnOtherThreadsFeedTheNextParses) {
+    std::vector<std::string> inputs;
+    for (int size : {50, 400, 3000}) {
+        std::string input = "<r>";
+        for (int n = 0; n < size; ++n) {
+            input += "<p id='" + std::to_string(n) + "'>text " + std::to_string(size) +
+                     "<b>bold</b></p>";
+        }
+        inputs.push_back(input + "</r>");
+    }
+    std::vector<std::string> expected;
+    for (const std::string &input : inputs) {
+        expected.push_back(tree(input, TORV_EXTENSION_XML, 0));
+    }
+    struct Built {
+        TorvParserRecord *parser;
+        size_t input;
+    };
+    std::mutex lock;
+    std::condition_variable ready;
+    std::vector<Built> waiting;
+    constexpr int kBuilders = 4;
+    constexpr int kEach = 30;
+    std::atomic<int> wrong{0};
+    std::vector<std::thread> threads;
+    for (int b = 0; b < kBuilders; ++b) {
+        threads.emplace_back([&, b] {
+            for (int n = 0; n < kEach; ++n) {
+                const size_t which = static_cast<size_t>(b + n) % inputs.size();
+                TorvParserRecord *parser = torvParserNew();
+                torvParserInitialize(parser, TORV_EXTENSION_XML, nullptr, nullptr);
+                torvParserParseString(parser, inputs[which].data(),
+                                      static_cast<uint32_t>(inputs[which].size()));
+                std::lock_guard<std::mutex> hold(lock);
+                waiting.push_back({parser, which});
+                ready.notify_one();
+            }
+        });
+    }
+    for (int r = 0; r < kBuilders; ++r) {
+        threads.emplace_back([&, r] {
+            for (int n = 0; n < kEach; ++n) {
+                Built built;
+                {
+                    std::unique_lock<std::mutex> hold(lock);
+                    ready.wait(hold, [&] { return !waiting.empty(); });
+                    built = waiting.back();
+                    waiting.pop_back();
+                }
+                DomNodeRecord *document = torvExtensionXmlGetDocument(built.parser);
+                std::string result = torv_reliability::viaString(document);
+                DomNodeListRecord *found = domNodeFindNodesByName(document, "LI");
+                result += " li:" + std::to_string(domNodeListGetNumEntries(found));
+                domNodeListDestroy(found);
+                result += " problem:" + torv_reliability::linkProblem(document);
+                wrong += result != expected[built.input] ? 1 : 0;
+                // A node that outlives its document, destroyed after the parser is gone.
+                DomNodeRecord *kept = domNodeFindNodeByName(document, "p");
+                domNodeRemoveChild(kept->parentNode, kept);
+                torvParserDestroy(built.parser, 1);
+                wrong += kept->nodeName == nullptr || std::string(kept->nodeName) != "p" ? 1 : 0;
+                domNodeDestroy(kept);
+                if (n % 10 == r) {
+                    domReleaseCachedMemory();
+                }
+            }
+        });
+    }
+    for (std::thread &thread : threads) {
+        thread.join();
+    }
+    EXPECT_EQ(wrong.load(), 0);
 }
 
 // Only the first initialisation, on every thread at once, with each extension type.

@@ -5,12 +5,14 @@
 #include "document_order.h"
 #include "generator.h"
 #include "node_lists.h"
+#include "selector_test_support.h"
 
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
 #include <random>
 #include <string>
+#include <torv/html5.h>
 #include <torv/select.h>
 #include <vector>
 
@@ -32,6 +34,7 @@ struct RandomSource {
 
 using Generator = selector_test::Generator<RandomSource>;
 using TreeMaker = std::function<DomNodeRecord *(Generator &)>;
+using TreeRelease = std::function<void(DomNodeRecord *)>;
 using SelectorMaker = std::function<SelectorList(Generator &)>;
 
 SelectorList anySelector(Generator &generator) {
@@ -68,7 +71,8 @@ bool expect(const SelectorList &selector, const std::vector<DomNodeRecord *> &el
 
 // Checks `rounds` generated selectors against each tree the seeds give.
 void checkTrees(unsigned firstSeed, unsigned seeds, int rounds, const TreeMaker &makeTree,
-                const SelectorMaker &makeSelector = anySelector) {
+                const SelectorMaker &makeSelector = anySelector,
+                const TreeRelease &releaseTree = domDocumentDestroy) {
     int failures = 0;
     for (unsigned seed = firstSeed; seed < firstSeed + seeds && failures < 5; ++seed) {
         RandomSource source(seed);
@@ -134,7 +138,7 @@ void checkTrees(unsigned firstSeed, unsigned seeds, int rounds, const TreeMaker 
             }
             domSelectorDestroy(compiled);
         }
-        domDocumentDestroy(document);
+        releaseTree(document);
     }
 }
 
@@ -171,6 +175,37 @@ TEST(SelectorProperty, AgreesOnLongSiblingChains) {
             return generator.tree(16 + generator.below(24), Generator::Shape::wide);
         },
         [](Generator &generator) { return generator.siblingChain(5 + generator.below(12)); });
+}
+
+// The generated trees written out and parsed again: a builder's document, which selections scan
+// through an index of its elements from the second one on. Each tree meets many selectors, so
+// most of them go through the index.
+TEST(SelectorProperty, AgreesOnParsedTreesThroughTheirElementIndex) {
+    for (const int32_t extension : {TORV_EXTENSION_XML, TORV_EXTENSION_HTML}) {
+        SCOPED_TRACE(extension);
+        std::unique_ptr<selector_test::ParsedDocument> parsed;
+        const TreeMaker parse = [&](Generator &generator) {
+            DomNodeRecord *made = generator.tree(1 + generator.below(40));
+            const std::string markup = markupOf(made);
+            domDocumentDestroy(made);
+            parsed = std::make_unique<selector_test::ParsedDocument>(markup, extension);
+            return parsed->document();
+        };
+        checkTrees(5001, 200, 25, parse, anySelector, [&](DomNodeRecord *) { parsed.reset(); });
+    }
+    // The HTML standard's parser rebuilds the markup with its own repairs; its documents are
+    // indexed the same way.
+    TorvHtml5Parser *parser = torvHtml5ParserNew(0);
+    ASSERT_NE(parser, nullptr);
+    const TreeMaker parseStandard = [&](Generator &generator) {
+        DomNodeRecord *made = generator.standardTree(1 + generator.below(40));
+        const std::string markup = markupOf(made);
+        domDocumentDestroy(made);
+        torvHtml5ParserParseString(parser, markup.data(), markup.size());
+        return torvHtml5ParserGetDocument(parser);
+    };
+    checkTrees(6001, 200, 25, parseStandard, anySelector, [](DomNodeRecord *) {});
+    torvHtml5ParserDestroy(parser);
 }
 
 } // namespace

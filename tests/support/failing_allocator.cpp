@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstdlib>
+#include <torv/dom.h>
 
 extern "C" {
 void *__libc_malloc(size_t size);
@@ -82,6 +83,8 @@ bool FailingAllocator::failureHappened() {
 }
 
 long FailingAllocator::liveBlocks() {
+    // The blocks the library keeps for its next documents are held, not lost.
+    domReleaseCachedMemory();
     return live;
 }
 
