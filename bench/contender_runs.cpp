@@ -6,6 +6,7 @@
 #include <climits>
 #include <iostream>
 #include <regex>
+#include <torv/dom.h>
 
 namespace torvbench {
 
@@ -19,6 +20,10 @@ bool tryOnce(const Contender &contender, const Input &input, bool measurable, Re
         case Task::EventsLengths:
             return contender.parseEvents(input);
         case Task::Tree: {
+            // The slabs of trees released before wait in torv's cache, and a new tree would be
+            // built in them without a byte more in use: the cache goes first, so that the
+            // difference is what the tree holds.
+            domReleaseCachedMemory();
             size_t before = heapInUse();
             void *tree = contender.buildTree(input);
             size_t after = heapInUse();
