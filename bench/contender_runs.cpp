@@ -21,8 +21,9 @@ bool tryOnce(const Contender &contender, const Input &input, bool measurable, Re
             return contender.parseEvents(input);
         case Task::Tree:
         case Task::TreeWithoutEmptyTexts: {
-            // torv keeps the slabs of released trees for the next ones: without them the heap
-            // grows by all the new tree holds.
+            // The slabs of trees released before wait in torv's cache, and a new tree would be
+            // built in them without a byte more in use: the cache goes first, so that the
+            // difference is what the tree holds.
             domReleaseCachedMemory();
             size_t before = heapInUse();
             void *tree = contender.buildTree(input);

@@ -4,7 +4,7 @@ Three tasks: set rel="noopener" on every a[href] ("attribute"), remove every scr
 ("remove"), and pass the page through with no handler ("pass"). Every contender is a command that
 reads the page from a file in 64 KiB pieces and writes the rewritten page to standard output:
 html-rewriter-wasm and parse5-html-rewriting-stream through bench/rewriters/rewrite.mjs on node,
-and torv's rewriter once it exists (--torv, see TORV_TASK_ARGUMENTS).
+and torv's rewriter (--torv, see TORV_TASK_ARGUMENTS).
 
 Each command runs as a process of its own, as often as --repetitions says, the contenders taking
 turns. Speed: the fastest run's wall time, less the fastest wall time of the same command on an
@@ -34,11 +34,10 @@ PEERS = ["html-rewriter-wasm", "parse5-html-rewriting-stream"]
 REFERENCE = "html-rewriter-wasm"  # the peer the targets name
 
 # ---- torv's rows ---------------------------------------------------------------------------
-# The C rewriter does not exist yet. Once it does, `--torv PATH` runs
+# `--torv PATH` runs
 #     PATH rewrite ARGUMENTS... PAGE > OUTPUT
 # for each task with these arguments, reading PAGE in 64 KiB pieces; bench/rewrite_run passes the
-# built torv command when `torv rewrite --help` succeeds. Change them here if the command's
-# options come out otherwise.
+# built torv command when `torv rewrite --help` succeeds.
 TORV_TASK_ARGUMENTS = {
     "attribute": ["--set-attribute", "a[href]", "rel", "noopener"],
     "remove": ["--remove", "script"],

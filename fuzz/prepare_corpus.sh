@@ -16,14 +16,16 @@ piece_size=2048
 
 mkdir -p "$out"/{events_fuzzer,html_builder_fuzzer,xml_roundtrip_fuzzer,variant_fuzzer,tree_edit_fuzzer}
 mkdir -p "$out"/text_decode_fuzzer "$out"/selector_compile_fuzzer "$out"/selector_match_fuzzer
-mkdir -p "$out"/html5_tokenizer_fuzzer
-mkdir -p "$out"/html5_tree_fuzzer "$out"/html5_chunking_fuzzer
+mkdir -p "$out"/html5_tokenizer_fuzzer "$out"/rewriter_fuzzer
+mkdir -p "$out"/html5_tree_fuzzer "$out"/html5_chunking_fuzzer "$out"/html5_round_trip_fuzzer
 
 # One markup sample, written once per target with that target's leading parameter bytes.
 # events: largest chunk, seed of the cuts. html: option bits (0x80: an allow-list line follows).
 # text: the decoding mode (0 HTML text, 1 HTML attribute value, 2 XML). selector matching: an
 # odd byte for a parsed tree, the markup and its NUL, then the generator's choices. HTML standard
 # tokenizer: options (0x40: switch states after start tags as the tree does), largest piece, seed.
+# rewriter: handlers, each an action and the choices of its selector, then largest piece and
+# seed ("a[href]" gets an attribute; "script" removed and text in "p *" replaced).
 add_markup() {
     local name=$1 file=$2
     { printf '\003\007'; cat "$file"; } >"$out/events_fuzzer/$name"
@@ -37,8 +39,14 @@ add_markup() {
         >"$out/selector_match_fuzzer/$name"
     { printf '\100\007\003'; cat "$file"; } >"$out/html5_tokenizer_fuzzer/$name"
     { printf '\000\001\000'; cat "$file"; } >"$out/html5_tokenizer_fuzzer/$name-bytewise"
+    { printf '\001\000\000\000\003\000\001\000\002\000\001\000\000\000\077\005'; cat "$file"; } \
+        >"$out/rewriter_fuzzer/$name"
+    { printf '\002\004\001\000\011\000\000\000\001\000\000\000'
+      printf '\226\000\000\002\000\000\000\001\000\001\000\000\000\010\000\000\000\001\000'
+      printf '\007\003'; cat "$file"; } >"$out/rewriter_fuzzer/$name-removing"
     # html5 tree: a document, a td fragment with scripting, an svg fragment. html5 chunking: the
-    # scripting and fragment bits, then eight piece sizes.
+    # scripting and fragment bits, then eight piece sizes. html5 round trip: a document, a
+    # document with scripting, a table fragment.
     { printf '\000'; cat "$file"; } >"$out/html5_tree_fuzzer/$name"
     { printf '\005'; cat "$file"; } >"$out/html5_tree_fuzzer/$name-td-scripting"
     { printf '\026'; cat "$file"; } >"$out/html5_tree_fuzzer/$name-svg"
@@ -46,6 +54,9 @@ add_markup() {
         >"$out/html5_chunking_fuzzer/$name"
     { printf '\003\001\001\001\001\001\001\001\001'; cat "$file"; } \
         >"$out/html5_chunking_fuzzer/$name-bytewise"
+    { printf '\000'; cat "$file"; } >"$out/html5_round_trip_fuzzer/$name"
+    { printf '\001'; cat "$file"; } >"$out/html5_round_trip_fuzzer/$name-scripting"
+    { printf '\010'; cat "$file"; } >"$out/html5_round_trip_fuzzer/$name-table"
 }
 
 for file in "$seeds"/markup/*; do

@@ -17,7 +17,7 @@ here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 artifacts=${ARTIFACT_DIR:-$build/fuzz-artifacts}
 targets=(events_fuzzer html_builder_fuzzer xml_roundtrip_fuzzer variant_fuzzer tree_edit_fuzzer
     text_decode_fuzzer selector_compile_fuzzer selector_match_fuzzer html5_tokenizer_fuzzer
-    html5_tree_fuzzer html5_chunking_fuzzer)
+    html5_tree_fuzzer html5_chunking_fuzzer html5_round_trip_fuzzer rewriter_fuzzer)
 
 corpus=${KEEP_CORPUS:-$(mktemp -d)}
 [ -n "${KEEP_CORPUS:-}" ] || trap 'rm -rf "$corpus"' EXIT

@@ -8,7 +8,7 @@ namespace torv_tool {
 
 namespace {
 
-constexpr std::array<std::pair<std::string_view, Command>, 7> kCommands{{
+constexpr std::array<std::pair<std::string_view, Command>, 8> kCommands{{
     {"tree", Command::tree},
     {"events", Command::events},
     {"format", Command::format},
@@ -16,6 +16,7 @@ constexpr std::array<std::pair<std::string_view, Command>, 7> kCommands{{
     {"stats", Command::stats},
     {"text", Command::text},
     {"select", Command::select},
+    {"rewrite", Command::rewrite},
 }};
 
 std::optional<Command> commandNamed(std::string_view name) {
@@ -215,6 +216,8 @@ class CommandArguments {
             takeFormatOption(arg);
         } else if (is(Command::select)) {
             takeSelectOption(arg);
+        } else if (is(Command::rewrite)) {
+            takeRewriteOption(arg, args_, next_, request_);
         } else {
             fail("unknown option '" + arg + "'");
         }
@@ -290,6 +293,8 @@ class CommandArguments {
     void takeSelectOption(const std::string &arg) {
         if (arg == "--text") {
             takeMatchPart(arg, MatchPart::text);
+        } else if (arg == "--stream") {
+            request_.stream = true;
         } else if (std::optional<std::string> name = value(arg, "--attribute")) {
             if (name->empty()) {
                 fail("option '--attribute' needs a name");
@@ -344,6 +349,12 @@ class CommandArguments {
         if (is(Command::select)) {
             checkSelector();
         }
+        if ((is(Command::rewrite) || request_.stream) && request_.mode != torv::Mode::html5) {
+            fail("a stream is read as a browser reads HTML: --html and --xml do not apply");
+        }
+        if ((is(Command::rewrite) || request_.stream) && !request_.fragment.empty()) {
+            fail("option '--fragment' does not apply to a stream");
+        }
         if (request_.mode == torv::Mode::xml && !htmlOnlyOption_.empty()) {
             fail("option '" + htmlOnlyOption_ + "' works only in HTML mode");
         }
@@ -362,7 +373,11 @@ class CommandArguments {
             fail("missing the SELECTOR to match");
         }
         try {
-            const torv::Selector selector(request_.selector, request_.mode);
+            if (request_.stream) {
+                checkStreamSelector(request_.selector);
+            } else {
+                const torv::Selector selector(request_.selector, request_.mode);
+            }
         } catch (const torv::SelectorError &error) {
             throw UsageError(std::string("invalid selector: ") + error.what());
         }

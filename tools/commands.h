@@ -15,5 +15,7 @@ int runFind(const Request &request, InputSource &input, std::FILE *out);
 int runStats(const Request &request, InputSource &input, std::FILE *out);
 int runText(const Request &request, InputSource &input, std::FILE *out);
 int runSelect(const Request &request, InputSource &input, std::FILE *out);
+int runSelectStream(const Request &request, InputSource &input, std::FILE *out);
+int runRewrite(const Request &request, InputSource &input, std::FILE *out);
 
 } // namespace torv_tool

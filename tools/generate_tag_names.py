@@ -42,9 +42,13 @@ def identifier(name):
     return "k" + "".join(part[:1].upper() + part[1:] for part in name.split("-"))
 
 
-def slot_of(name, multiplier):
+def key_of(name):
     data = name.encode()
-    key = (len(data) << 24) | (data[0] << 16) | (data[min(1, len(data) - 1)] << 8) | data[-1]
+    return (len(data) << 24) | (data[0] << 16) | (data[min(1, len(data) - 1)] << 8) | data[-1]
+
+
+def slot_of(name, multiplier):
+    key = key_of(name)
     return ((key * multiplier) & 0xFFFFFFFF) >> (32 - SLOT_COUNT.bit_length() + 1)
 
 
@@ -73,7 +77,6 @@ def render():
     out.append("")
     out.append("#include <cstddef>")
     out.append("#include <cstdint>")
-    out.append("#include <cstring>")
     out.append("#include <string_view>")
     out.append("")
     out.append("namespace torv::html5 {")
@@ -91,6 +94,13 @@ def render():
     out.append('    "",')
     for name in NAMES:
         out.append(f'    "{name}",')
+    out.append("};")
+    out.append("")
+    out.append("// Each known name's key (its length and its first, second and last bytes) by its TagId.")
+    out.append("inline constexpr uint32_t kTagKeys[kTagIdCount] = {")
+    keys = [0] + [key_of(name) for name in NAMES]
+    for start in range(0, len(keys), 6):
+        out.append("    " + ", ".join(f"{key:#010x}" for key in keys[start:start + 6]) + ",")
     out.append("};")
     out.append("")
     out.append(f"constexpr uint32_t kTagSlotMultiplier = {multiplier:#x}u;")
@@ -115,8 +125,18 @@ def render():
     out.append("    const uint32_t key = (static_cast<uint32_t>(length) << 24) | (uint32_t{bytes[0]} << 16) |")
     out.append("                         (uint32_t{bytes[length > 1 ? 1 : 0]} << 8) | bytes[length - 1];")
     out.append("    const TagId id = kTagSlots[(key * kTagSlotMultiplier) >> kTagSlotShift];")
-    out.append("    const std::string_view known = kTagNames[static_cast<size_t>(id)];")
-    out.append("    return known.size() == length && memcmp(known.data(), name, length) == 0 ? id : TagId::kUnknown;")
+    out.append("    if (kTagKeys[static_cast<size_t>(id)] != key) {")
+    out.append("        return TagId::kUnknown;")
+    out.append("    }")
+    out.append("    // The key matched the length and three bytes; names are short, so a loop in place")
+    out.append("    // compares the others for less than a call to memcmp.")
+    out.append("    const char *known = kTagNames[static_cast<size_t>(id)].data();")
+    out.append("    for (size_t index = 2; index + 1 < length; ++index) {")
+    out.append("        if (known[index] != name[index]) {")
+    out.append("            return TagId::kUnknown;")
+    out.append("        }")
+    out.append("    }")
+    out.append("    return id;")
     out.append("}")
     out.append("")
     out.append("inline TagId lookUpTagName(std::string_view name) {")

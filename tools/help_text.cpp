@@ -15,6 +15,7 @@ Commands:
   stats   sizes and counts of the document and the parse time
   text    the text a reader sees, or every text with character references decoded
   select  every element a CSS selector matches, as markup, text or an attribute's value
+  rewrite change attributes, elements and text as the page streams, the rest byte for byte
 
 HTML is parsed as a browser parses it (--html5, the default: the HTML standard's parsing
 algorithm, which adds html, head and body, closes and moves elements as a browser does and
@@ -183,8 +184,8 @@ Options:
 )";
 
 constexpr const char *kSelectHelp =
-    R"(Usage: torv select SELECTOR [--html5|--html|--xml] [--text|--attribute NAME] [-0] [-o FILE]
-                   [FILE]
+    R"(Usage: torv select SELECTOR [--html5|--html|--xml|--stream] [--text|--attribute NAME] [-0]
+                   [-o FILE] [FILE]
 Write out every element the CSS SELECTOR matches, in document order, one per line: as markup,
 with --text as its text, or with --attribute NAME as the value of that attribute (elements
 without it are left out). Texts and values have their character references decoded. An
@@ -207,7 +208,10 @@ Options:
   --html               build with torv's forgiving HTML builder; values decode by HTML's rules
   --xml                build with the XML builder; values decode by XML's rules
 )" TORV_STANDARD_TREE_OPTIONS
-    R"(  --text               write the text of each match instead of its markup
+    R"(  --stream             match as the input streams, without a tree, in memory that does not
+                       grow with the page: the selectors 'torv rewrite --help' lists; the
+                       markup of a match is its bytes as the page has them
+  --text               write the text of each match instead of its markup
   --attribute NAME     write the value of the attribute NAME of each match that has it
   -0, --null           end each record with a NUL byte instead of a line break; escape nothing
   -o FILE              write to FILE instead of standard output
@@ -236,6 +240,8 @@ const char *helpText(std::optional<Command> command) {
             return kTextHelp;
         case Command::select:
             return kSelectHelp;
+        case Command::rewrite:
+            return rewriteHelpText();
     }
     return kToolHelp;
 }

@@ -37,7 +37,10 @@ int runCommand(const Request &request, InputSource &input, std::FILE *out) {
         case Command::text:
             return runText(request, input, out);
         case Command::select:
-            return runSelect(request, input, out);
+            return request.stream ? runSelectStream(request, input, out)
+                                  : runSelect(request, input, out);
+        case Command::rewrite:
+            return runRewrite(request, input, out);
     }
     return kTrouble;
 }

@@ -31,6 +31,7 @@
 #include <torv/cpp/events.hpp>
 #include <torv/cpp/node.hpp>
 #include <torv/cpp/parser.hpp>
+#include <torv/cpp/rewriter.hpp>
 #include <torv/cpp/selectors.hpp>
 #include <torv/cpp/text.hpp>
 

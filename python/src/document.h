@@ -129,5 +129,6 @@ void bindEditing(py::module_ &module);
 void bindEvents(py::module_ &module);
 void bindText(py::module_ &module);
 void bindSelectors(py::module_ &module);
+void bindRewriter(py::module_ &module);
 
 } // namespace torv::python

@@ -12,6 +12,7 @@ PYBIND11_MODULE(_torv, module) {
     torv::python::bindEvents(module);
     torv::python::bindText(module);
     torv::python::bindSelectors(module);
+    torv::python::bindRewriter(module);
     module.def(
         "release_cached_memory", [] { domReleaseCachedMemory(); },
         R"(release_cached_memory()

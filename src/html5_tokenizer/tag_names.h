@@ -4,7 +4,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <string_view>
 
 namespace torv::html5 {
@@ -322,6 +321,36 @@ inline constexpr std::string_view kTagNames[kTagIdCount] = {
     "malignmark",
 };
 
+// Each known name's key (its length and its first, second and last bytes) by its TagId.
+inline constexpr uint32_t kTagKeys[kTagIdCount] = {
+    0x00000000, 0x01616161, 0x04616272, 0x0761636d, 0x07616473, 0x06617074,
+    0x04617261, 0x07617265, 0x05617365, 0x0561756f, 0x01626262, 0x04626165,
+    0x08626174, 0x03626469, 0x0362646f, 0x07626764, 0x03626967, 0x05626c6b,
+    0x0a626c65, 0x04626f79, 0x02627272, 0x0662756e, 0x06636173, 0x0763616e,
+    0x06636572, 0x04636965, 0x04636f65, 0x03636f6c, 0x08636f70, 0x04646161,
+    0x08646174, 0x02646464, 0x0364656c, 0x07646573, 0x0364666e, 0x06646967,
+    0x03646972, 0x03646976, 0x02646c6c, 0x02647474, 0x02656d6d, 0x05656d64,
+    0x08666974, 0x0a66696e, 0x06666965, 0x04666f74, 0x06666f72, 0x04666f6d,
+    0x05667265, 0x08667274, 0x02683131, 0x02683232, 0x02683333, 0x02683434,
+    0x02683535, 0x02683636, 0x04686564, 0x06686572, 0x06686770, 0x02687272,
+    0x0468746c, 0x01696969, 0x06696665, 0x05696d65, 0x03696d67, 0x05696e74,
+    0x03696e73, 0x036b6264, 0x066b656e, 0x056c616c, 0x066c6564, 0x026c6969,
+    0x046c696b, 0x076c6967, 0x046d616e, 0x036d6170, 0x046d616b, 0x076d6165,
+    0x046d6575, 0x086d656d, 0x046d6561, 0x056d6572, 0x036e6176, 0x046e6f72,
+    0x076e6f64, 0x086e6f73, 0x086e6f74, 0x066f6274, 0x026f6c6c, 0x086f7070,
+    0x066f706e, 0x066f7574, 0x01707070, 0x0570616d, 0x07706965, 0x09706c74,
+    0x03707265, 0x08707273, 0x01717171, 0x02726262, 0x02727070, 0x02727474,
+    0x03727463, 0x04727579, 0x01737373, 0x04736170, 0x06736374, 0x06736568,
+    0x0773656e, 0x06736574, 0x0f736574, 0x04736c74, 0x05736d6c, 0x06736f65,
+    0x0473706e, 0x06737465, 0x06737467, 0x05737465, 0x03737562, 0x07737579,
+    0x03737570, 0x05746165, 0x05746279, 0x02746464, 0x08746565, 0x08746561,
+    0x05746674, 0x02746868, 0x05746864, 0x04746965, 0x05746965, 0x02747272,
+    0x0574726b, 0x02747474, 0x01757575, 0x02756c6c, 0x03766172, 0x0576696f,
+    0x03776272, 0x03786d70, 0x03737667, 0x046d6168, 0x0d666f74, 0x04646563,
+    0x026d6969, 0x026d6f6f, 0x026d6e6e, 0x026d7373, 0x056d7474, 0x0e616e6c,
+    0x066d6768, 0x0a6d616b,
+};
+
 constexpr uint32_t kTagSlotMultiplier = 0x9e3e2fcbu;
 constexpr unsigned kTagSlotShift = 22;
 
@@ -594,8 +623,18 @@ inline TagId lookUpTagName(const char *name, size_t length) {
     const uint32_t key = (static_cast<uint32_t>(length) << 24) | (uint32_t{bytes[0]} << 16) |
                          (uint32_t{bytes[length > 1 ? 1 : 0]} << 8) | bytes[length - 1];
     const TagId id = kTagSlots[(key * kTagSlotMultiplier) >> kTagSlotShift];
-    const std::string_view known = kTagNames[static_cast<size_t>(id)];
-    return known.size() == length && memcmp(known.data(), name, length) == 0 ? id : TagId::kUnknown;
+    if (kTagKeys[static_cast<size_t>(id)] != key) {
+        return TagId::kUnknown;
+    }
+    // The key matched the length and three bytes; names are short, so a loop in place
+    // compares the others for less than a call to memcmp.
+    const char *known = kTagNames[static_cast<size_t>(id)].data();
+    for (size_t index = 2; index + 1 < length; ++index) {
+        if (known[index] != name[index]) {
+            return TagId::kUnknown;
+        }
+    }
+    return id;
 }
 
 inline TagId lookUpTagName(std::string_view name) {

@@ -306,6 +306,33 @@ class Tokenizer {
                 return p;
             }
             size_t count = 0;
+#if TORV_HTML5_SSE2
+            // Sixteen bytes at a time: the first that ends the name (a control, a blank, DEL or
+            // a non-ASCII byte, "/", ">", and "=" in an attribute's name), letters lowered on
+            // the way. Bytes stored past the name lie in reserved room and are not committed.
+            while (room - count >= 16) {
+                const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + count));
+                __m128i stops = _mm_or_si128(_mm_cmplt_epi8(block, _mm_set1_epi8(0x21)),
+                                             _mm_cmpeq_epi8(block, _mm_set1_epi8(0x7f)));
+                stops = _mm_or_si128(stops, _mm_cmpeq_epi8(block, _mm_set1_epi8('/')));
+                stops = _mm_or_si128(stops, _mm_cmpeq_epi8(block, _mm_set1_epi8('>')));
+                if (AttributeName) {
+                    stops = _mm_or_si128(stops, _mm_cmpeq_epi8(block, _mm_set1_epi8('=')));
+                }
+                const __m128i upper = _mm_and_si128(_mm_cmpgt_epi8(block, _mm_set1_epi8('A' - 1)),
+                                                    _mm_cmplt_epi8(block, _mm_set1_epi8('Z' + 1)));
+                const __m128i lowered =
+                    _mm_add_epi8(block, _mm_and_si128(upper, _mm_set1_epi8(0x20)));
+                _mm_storeu_si128(reinterpret_cast<__m128i *>(out + count), lowered);
+                const auto found = static_cast<uint32_t>(_mm_movemask_epi8(stops));
+                if (found != 0) {
+                    count += static_cast<size_t>(std::countr_zero(found));
+                    arena_.commit(count);
+                    return p + count;
+                }
+                count += 16;
+            }
+#endif
             while (count < room && detail::kNameBytes[p[count]] != 0 &&
                    (!AttributeName || p[count] != '=')) {
                 out[count] = static_cast<char>(detail::toAsciiLower(p[count]));
@@ -584,7 +611,9 @@ class Tokenizer {
 
     // ----- character references -----
 
-    bool referenceInAttribute() const { return !(returnState_ <= State::kRcdata); }
+    bool referenceInAttribute() const {
+        return !(returnState_ <= State::kRcdata);
+    }
 
     Ptr startReference(Ptr p, State returnState) {
         referenceStart_ = at(p);

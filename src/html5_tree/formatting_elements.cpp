@@ -77,25 +77,37 @@ uint32_t formattingSignature(const DomNodeRecord *element) {
     for (const DomNodeRecord *a = element->attributes; a != nullptr; a = a->nextSibling) {
         signature += hashOf(a->nodeValue, hashOf(a->nodeName, 2166136261u ^ a->nodeNamespace));
     }
-    return signature;
+    return signature != kNoSignature ? signature : signature + 1;
 }
 
 void TreeBuilder::pushFormatting(DomNodeRecord *node, TagId id) {
-    // The Noah's Ark clause: at most three identical entries after the last marker.
+    // The Noah's Ark clause: at most three identical entries after the last marker. Signatures
+    // (a walk over every attribute's bytes) are made only for entries of the same element, which
+    // most pushes never meet.
     size_t identical = 0;
     size_t earliest = 0;
     size_t afterMarker = 0;
-    const size_t count = attributeCount(node);
-    const uint32_t signature = formattingSignature(node);
+    size_t count = 0;
+    uint32_t signature = kNoSignature;
     for (size_t index = formatting_.size(); index-- > 0;) {
-        const FormattingEntry &entry = formatting_[index];
+        FormattingEntry &entry = formatting_[index];
         if (entry.node == nullptr) {
             break;
         }
         ++afterMarker;
-        if (entry.signature != signature || entry.id != id ||
-            strcmp(entry.node->nodeName, node->nodeName) != 0 ||
-            attributeCount(entry.node) != count || !sameAttributes(entry.node, node, count)) {
+        if (entry.id != id ||
+            (id == TagId::kUnknown && strcmp(entry.node->nodeName, node->nodeName) != 0)) {
+            continue; // a known id names the element on its own
+        }
+        if (signature == kNoSignature) {
+            signature = formattingSignature(node);
+            count = attributeCount(node);
+        }
+        if (entry.signature == kNoSignature) {
+            entry.signature = formattingSignature(entry.node);
+        }
+        if (entry.signature != signature || attributeCount(entry.node) != count ||
+            !sameAttributes(entry.node, node, count)) {
             continue;
         }
         ++identical;
@@ -191,6 +203,14 @@ void TreeBuilder::reconstructFormatting() {
 
 bool TreeBuilder::adoptionAgency(const TagToken &tag) {
     const OpenElement &top = current();
+    if (!formatting_.empty() && top.is(tag.id) &&
+        formatting_[formatting_.size() - 1].node == top.node) {
+        // The common end tag: the element is the current node and the last entry of the list,
+        // so it is the formatting element, with no furthest block above it.
+        popCurrent();
+        formatting_.truncate(formatting_.size() - 1);
+        return true;
+    }
     if (top.is(tag.id) && formattingIndexOf(top.node) < 0) {
         popCurrent();
         return true;
@@ -286,7 +306,7 @@ bool TreeBuilder::adoptionAgency(const TagToken &tag) {
         memmove(static_cast<void *>(formatting_.data() + bookmark + 1),
                 formatting_.data() + bookmark,
                 (formatting_.size() - bookmark - 1) * sizeof(FormattingEntry));
-        formatting_[bookmark] = FormattingEntry{element, tag.id, formattingSignature(element)};
+        formatting_[bookmark] = FormattingEntry{element, tag.id, kNoSignature};
         open_.removeAt(static_cast<size_t>(stackIndex));
         --furthestIndex;
         if (!open_.insertAt(furthestIndex + 1, OpenElement{element, tag.id, DOM_NAMESPACE_HTML})) {

@@ -1,6 +1,7 @@
 // The public parser of torv/html5.h: a tokenizer feeding the tree construction, whole or in
 // pieces, for documents and for fragments, with the document's declared encoding.
 #include "../dom/node_arena.h"
+#include "../dom/node_storage.h"
 #include "../html5_tokenizer/tokenizer_impl.h"
 #include "encoding_prescan.h"
 #include "tree_builder.h"
@@ -80,8 +81,10 @@ void endSession(TorvHtml5Parser *parser) {
 
 void releaseTree(TorvHtml5Parser *parser, bool keepSlab) {
     if (parser->document != nullptr && parser->discarded != nullptr) {
-        parser->document->nextSibling = parser->discarded;
-        parser->discarded->previousSibling = parser->document;
+        // As the document's last child the nodes the tree construction took out are counted with
+        // it: the census still finds exactly the document's records, which then go as a whole,
+        // and a release node by node frees them with the rest.
+        torv::dom::linkAsLastChild(parser->document, parser->discarded);
     }
     if (parser->document != nullptr || parser->arena.slabs != nullptr) {
         torv::dom::releaseDocument(&parser->arena, parser->document, keepSlab);

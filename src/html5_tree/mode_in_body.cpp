@@ -39,13 +39,8 @@ bool isHiddenType(const TagToken &tag) {
 bool TreeBuilder::inBody(Token &token) {
     switch (token.kind) {
         case TokenKind::kCharacters:
-            if (token.text[0] == '\0') {
-                return false;
-            }
-            reconstructFormatting();
-            insertCharacters(token.text);
-            if (framesetOk_ && leadingWhitespace(token.text) != token.text.size()) {
-                framesetOk_ = false;
+            if (token.text[0] != '\0') {
+                inBodyCharacters(token.text);
             }
             return false;
         case TokenKind::kComment:

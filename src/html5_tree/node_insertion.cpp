@@ -229,10 +229,7 @@ void TreeBuilder::insertCharacters(std::string_view text) {
     }
 }
 
-void TreeBuilder::flushText() {
-    if (text_.empty()) {
-        return;
-    }
+void TreeBuilder::flushPendingText() {
     const std::string_view pending(text_.data(), text_.size());
     if (textMergeInto_ != nullptr) {
         DomNodeRecord *into = textMergeInto_;

@@ -96,17 +96,38 @@ bool TreeBuilder::start(TokenizerControl control, const char *contextName,
 
 // ---- Token entry points
 
+// Whether a token goes straight to the in body mode: the mode is in body and the adjusted
+// current node an HTML element, as for most tokens of a document.
+bool TreeBuilder::inBodyOfHtml() const {
+    return mode_ == InsertionMode::kInBody && !failed_ && current().isHtml() &&
+           !(fragment_ && open_.size() == 1);
+}
+
 void TreeBuilder::startTag(TagToken &tag) {
     Token token{TokenKind::kStartTag, &tag, {}, nullptr};
+    if (inBodyOfHtml()) {
+        ignoreLinefeed_ = false;
+        if (inBodyStartTag(token)) {
+            reprocess(token);
+        }
+        return;
+    }
     dispatch(token);
 }
 
 void TreeBuilder::endTag(TagToken &tag) {
     Token token{TokenKind::kEndTag, &tag, {}, nullptr};
+    if (inBodyOfHtml()) {
+        ignoreLinefeed_ = false;
+        if (inBodyEndTag(token)) {
+            reprocess(token);
+        }
+        return;
+    }
     dispatch(token);
 }
 
-void TreeBuilder::characters(std::string_view text, SourceSpan) {
+void TreeBuilder::characterRun(std::string_view text) {
     if (ignoreLinefeed_) {
         ignoreLinefeed_ = false;
         if (!text.empty() && text[0] == '\n') {
@@ -115,6 +136,12 @@ void TreeBuilder::characters(std::string_view text, SourceSpan) {
         if (text.empty()) {
             return;
         }
+    }
+    if (inBodyOfHtml() && !text.empty() && text[0] != '\0') {
+        // Most text lies in the body's HTML elements: it goes in as the in body mode has it,
+        // without the dispatch through the modes.
+        inBodyCharacters(text);
+        return;
     }
     Token token{TokenKind::kCharacters, nullptr, text, nullptr};
     dispatch(token);
@@ -188,15 +215,18 @@ void TreeBuilder::dispatch(Token &token) {
     if (token.kind != TokenKind::kCharacters) {
         ignoreLinefeed_ = false;
     }
-    if (useForeignContentRules(token)) {
+    // Only a foreign adjusted current node can send the token to the rules for foreign content.
+    const uint8_t ns = adjustedCurrentNode().ns;
+    if (ns != DOM_NAMESPACE_HTML && ns != 0 && useForeignContentRules(token)) {
         if (!foreignContent(token)) {
             return;
         }
     }
-    for (int round = 0; !failed_; ++round) {
-        if (!processIn(mode_, token)) {
-            return;
-        }
+    reprocess(token);
+}
+
+void TreeBuilder::reprocess(Token &token) {
+    while (!failed_ && processIn(mode_, token)) {
     }
 }
 

@@ -78,13 +78,19 @@ constexpr size_t kMaxFormattingElements = 100;
 // element left open under many others makes each of its end tags cost the whole depth.
 constexpr size_t kAdoptionAgencyReach = 256;
 
+// A FormattingEntry's signature not made yet.
+constexpr uint32_t kNoSignature = 0;
+
 struct FormattingEntry {
     DomNodeRecord *node; // null: a marker
     TagId id;
-    uint32_t signature; // formattingSignature(node): entries that differ in it are not identical
+    // formattingSignature(node), or kNoSignature until an entry of the same element needs it:
+    // entries that differ in it are not identical.
+    uint32_t signature;
 };
 
-// A hash of an element's name and attributes that does not depend on their order.
+// A hash of an element's name and attributes that does not depend on their order; never
+// kNoSignature.
 uint32_t formattingSignature(const DomNodeRecord *element);
 
 enum class QuirksMode : uint8_t { kNoQuirks, kQuirks, kLimitedQuirks };
@@ -108,8 +114,9 @@ class TreeBuilder {
     // The document, complete after endOfFile; the builder lets go of it.
     DomNodeRecord *document() const { return document_; }
     // Nodes the tree construction removed from the tree (a body replaced by a frameset, the old
-    // contents of a selectedcontent), kept so that the document's release frees them too: the
-    // caller links it behind the document just before releasing it. Null when there are none.
+    // contents of a selectedcontent, a text whose long string was merged into a new node), kept
+    // so that the document's release frees them too: the caller links it under the document just
+    // before releasing it. Null when there are none.
     DomNodeRecord *discarded() const { return discarded_; }
     bool failed() const { return failed_; }
     // Ends the tree as the end of the input does, for a parse the tokenizer stopped early (out
@@ -119,7 +126,8 @@ class TreeBuilder {
     // The tokenizer's consumer (tokens.h).
     void startTag(TagToken &tag);
     void endTag(TagToken &tag);
-    void characters(std::string_view text, SourceSpan source);
+    // Inline so that the tokenizer drops the span it would compute for nothing.
+    void characters(std::string_view text, SourceSpan) { characterRun(text); }
     void nullCharacter(SourceSpan source);
     void comment(const CommentToken &comment);
     void doctype(const DoctypeToken &doctype);
@@ -128,7 +136,11 @@ class TreeBuilder {
 
   private:
     // ---- Dispatch (tree_builder.cpp)
+    void characterRun(std::string_view text);
     void dispatch(Token &token);
+    bool inBodyOfHtml() const;
+    // Processes the token in the current mode, again while the mode's handler asks for it.
+    void reprocess(Token &token);
     bool processIn(InsertionMode mode, Token &token);
     bool useForeignContentRules(const Token &token) const;
     const OpenElement &adjustedCurrentNode() const;
@@ -144,6 +156,7 @@ class TreeBuilder {
     bool inHeadNoscript(Token &token);
     bool afterHead(Token &token);
     bool inBody(Token &token);
+    inline void inBodyCharacters(std::string_view text); // a run without U+0000
     bool inBodyStartTag(Token &token);
     bool inBodyEndTag(Token &token);
     bool inBodyOtherEndTag(const TagToken &tag);
@@ -206,7 +219,13 @@ class TreeBuilder {
     void insertCharacters(std::string_view text);
     void insertComment(std::string_view text, const InsertionLocation &location);
     void insertComment(std::string_view text) { insertComment(text, appropriateLocation()); }
-    void flushText();
+    // Makes the pending characters a node (most calls find none pending).
+    void flushText() {
+        if (!text_.empty()) {
+            flushPendingText();
+        }
+    }
+    void flushPendingText();
     // Room for a new string of node's, `bytes` long with its NUL, kept with the document: in
     // node's slab when it has room, else in a block of its own. Null when memory is short.
     char *carveStringFor(const DomNodeRecord *node, size_t bytes);
@@ -284,6 +303,15 @@ inline size_t leadingWhitespace(std::string_view text) {
         ++length;
     }
     return length;
+}
+
+// Inline: the entry for text calls it for most runs of a document.
+inline void TreeBuilder::inBodyCharacters(std::string_view text) {
+    reconstructFormatting();
+    insertCharacters(text);
+    if (framesetOk_ && leadingWhitespace(text) != text.size()) {
+        framesetOk_ = false;
+    }
 }
 
 } // namespace torv::html5

@@ -87,6 +87,8 @@ bool containsBytes(MatchRun &run, const char *text, size_t length, const char *n
     return memmem(run.folded.data(), length, needle, needleLength) != nullptr;
 }
 
+} // namespace
+
 // HTML compares some attributes' values in any case, on its own elements only.
 bool compareValue(MatchRun &run, const Test &test, bool foreign, const char *text, size_t length) {
     const bool exact = test.foldsForHtmlOnly && foreign;
@@ -114,6 +116,8 @@ bool compareValue(MatchRun &run, const Test &test, bool foreign, const char *tex
     }
     return false;
 }
+
+namespace {
 
 // Reads an attribute's comparable text; false when there is none or memory ran short.
 bool readAttribute(MatchRun &run, const DomNodeRecord *attribute, ValueText &value) {

@@ -15,6 +15,10 @@ inline DomNodeRecord *findAttribute(DomNodeRecord *element, const char *name) {
     return findAttribute(element, name, name);
 }
 
+// Whether an attribute's comparable text (decoded) passes an attributeValue test; foreign for
+// SVG and MathML elements. The streaming matcher reads values from tokens and asks this too.
+bool compareValue(MatchRun &run, const Test &test, bool foreign, const char *text, size_t length);
+
 bool passesAttributeTest(MatchRun &run, const Test &test, DomNodeRecord *element);
 bool passesIdTest(MatchRun &run, const Test &test, DomNodeRecord *element);
 bool passesClassTest(MatchRun &run, const Test &test, DomNodeRecord *element);

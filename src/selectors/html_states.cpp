@@ -190,6 +190,8 @@ bool isSingleton(std::string_view subtag) {
 // "de-Latn-DE" but not "de-x-DE", and "en" takes "en-US". A range of no subtag at all, "",
 // takes only a language given as "" (one not known); such a language has no subtag that "*"
 // could match.
+} // namespace
+
 bool languageInRange(const char *language, size_t length, const char *range, size_t rangeLength) {
     if (length == 0 || rangeLength == 0) {
         return length == 0 && rangeLength == 0;
@@ -224,6 +226,8 @@ bool languageInRange(const char *language, size_t length, const char *range, siz
     }
     return true;
 }
+
+namespace {
 
 } // namespace
 

@@ -26,4 +26,8 @@ bool isEnabled(MatchRun &run, DomNodeRecord *element);
 // without regard to ASCII case.
 bool hasLanguage(MatchRun &run, const Test &test, DomNodeRecord *element);
 
+// Extended filtering (RFC 4647, 3.3.2) of one language tag by one range in lower case; the
+// streaming matcher asks it with the language it keeps per open element.
+bool languageInRange(const char *language, size_t length, const char *range, size_t rangeLength);
+
 } // namespace torv::selectors

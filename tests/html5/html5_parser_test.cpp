@@ -237,4 +237,24 @@ TEST(Html5Parser, ReleasesTextsOfManyRunsNodeByNode) {
     torvHtml5ParserDestroy(parser);
 }
 
+// Nodes the tree construction took out (a long text merged into a new node, a body replaced by a
+// frameset, the old contents of a selectedcontent) go with the document, whether the next parse
+// or the parser's end releases it.
+TEST(Html5Parser, ReleasesTheNodesItTookOutWithTheDocument) {
+    const std::string longText = std::string(5000, 'e') + "&amp;" + std::string(5000, 'f');
+    const std::string markups[] = {
+        "<pre>" + longText + "</pre><p>" + longText,
+        "<div><p></p></div><frameset><frame>",
+        "<select><button><selectedcontent>old</selectedcontent></button><option>new</select>",
+    };
+    TorvHtml5Parser *parser = torvHtml5ParserNew(0);
+    for (const std::string &markup : markups) {
+        ASSERT_EQ(torvHtml5ParserParseString(parser, markup.data(), markup.size()), 1);
+        EXPECT_EQ(torv_test::standardTreeProblem(torvHtml5ParserGetDocument(parser)), "");
+    }
+    const DomNodeRecord *body = torvHtml5ParserGetDocument(parser)->firstChild->lastChild;
+    EXPECT_STREQ(body->firstChild->firstChild->firstChild->firstChild->nodeValue, "new");
+    torvHtml5ParserDestroy(parser);
+}
+
 } // namespace

@@ -5,6 +5,7 @@
 // the list only shrinks. TORV_HTML5_VERBOSE=1 prints the counts of every file and each
 // failing run's trees.
 #include "known_failures.h"
+#include "round_trip.h"
 #include "tree_cases.h"
 
 #include <cstdio>
@@ -129,6 +130,60 @@ TEST_F(TreeConstruction, ChunkedFeedGivesTheTreeOfOneCall) {
         EXPECT_EQ(torv_test::parseToHtml5libFormat(treeCase, scripting, pieces), whole)
             << treeCase.file << " " << treeCase.index << " in random pieces";
     }
+}
+
+// Every run's tree written out and parsed again gives the same tree, but for the trees that
+// round_trip.h leaves out by rule (each rule's count is printed, and with TORV_HTML5_VERBOSE=1
+// each run left out): no run needs an exception of its own, and every run a rule leaves out
+// does read back differently, so that no rule is broader than the suite needs.
+TEST_F(TreeConstruction, SerializedTreeParsesBackTheSame) {
+    Counts counts;
+    std::map<std::string, int> byRule;
+    for (const TreeCase &treeCase : cases_) {
+        for (int scripting = 0; scripting <= 1; ++scripting) {
+            if (treeCase.scripting >= 0 && treeCase.scripting != scripting) {
+                continue;
+            }
+            torv_test::ParseSetup setup;
+            setup.scripting = scripting == 1;
+            if (treeCase.isFragment) {
+                setup.contextName = treeCase.contextName.c_str();
+                setup.contextNamespace = treeCase.contextNamespace;
+            }
+            const torv_test::RoundTrip result = torv_test::roundTrip(treeCase.data, setup);
+            const std::string name = treeCase.file + " " + std::to_string(treeCase.index) +
+                                     (scripting == 1 ? " on" : " off");
+            switch (result.outcome) {
+                case torv_test::RoundTrip::Outcome::kSame:
+                    counts.passed += 1;
+                    break;
+                case torv_test::RoundTrip::Outcome::kExcluded:
+                    byRule[result.exclusion] += 1;
+                    EXPECT_NE(result.first, result.second)
+                        << name << " is left out (" << result.exclusion
+                        << ") but reads back the same: the rule is broader than it needs to be";
+                    if (verbose()) {
+                        printf("left out: %s (%s)\n", name.c_str(), result.exclusion.c_str());
+                    }
+                    break;
+                case torv_test::RoundTrip::Outcome::kDifferent:
+                    counts.failed += 1;
+                    ADD_FAILURE() << name << " reads back differently\n#data\n"
+                                  << treeCase.data << "\n#markup\n"
+                                  << result.markup << "\n#first\n"
+                                  << result.first << "#second\n"
+                                  << result.second;
+                    break;
+                case torv_test::RoundTrip::Outcome::kOutOfMemory:
+                    ADD_FAILURE() << name << ": memory ran short";
+                    break;
+            }
+        }
+    }
+    for (const auto &[rule, count] : byRule) {
+        printf("left out, %s: %d\n", rule.c_str(), count);
+    }
+    printf("round-trip: %d passed, %d failed\n", counts.passed, counts.failed);
 }
 
 } // namespace

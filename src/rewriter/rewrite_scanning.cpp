@@ -1,0 +1,344 @@
+// The rewriter while only element handlers are set: the tag scanner finds the tokens, and a tag
+// is tokenized on its own only when its attributes matter (a selector reads them, or a handler
+// runs on it).
+#include "rewriter.h"
+
+#include <cstring>
+
+namespace torv::rewriter {
+
+namespace {
+
+using selectors::TestKind;
+
+bool isBlank(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\f' || c == '\r';
+}
+
+// Whether a reference at text[at] ("&") stands for a blank the way the tokenizer reads it
+// (&#9; &#10; &#12; &#13; &#32; in decimal or hex, &Tab; &NewLine;), and where it ends.
+bool blankReference(const char *text, size_t length, size_t &at) {
+    size_t p = at + 1;
+    if (p < length && text[p] == '#') {
+        ++p;
+        const bool hex = p < length && (text[p] | 0x20) == 'x';
+        p += hex ? 1 : 0;
+        uint32_t value = 0;
+        const size_t digits = p;
+        while (p < length && value < 0x110000) {
+            const char c = text[p];
+            uint32_t digit;
+            if (c >= '0' && c <= '9') {
+                digit = static_cast<uint32_t>(c - '0');
+            } else if (hex && (c | 0x20) >= 'a' && (c | 0x20) <= 'f') {
+                digit = static_cast<uint32_t>((c | 0x20) - 'a' + 10);
+            } else {
+                break;
+            }
+            value = value * (hex ? 16 : 10) + digit;
+            ++p;
+        }
+        if (p == digits || p == length) {
+            return false; // no digits, or the text ends before the reference does
+        }
+        if (value != 9 && value != 10 && value != 12 && value != 13 && value != 32) {
+            return false;
+        }
+        at = p + (text[p] == ';' ? 1 : 0);
+        return true;
+    }
+    for (const char *name : {"Tab;", "NewLine;"}) {
+        const size_t nameLength = std::strlen(name);
+        if (length - p >= nameLength && std::memcmp(text + p, name, nameLength) == 0) {
+            at = p + nameLength;
+            return true;
+        }
+    }
+    return false;
+}
+
+// Whether the text is all blanks once its references are read.
+bool blankText(const char *text, size_t length) {
+    for (size_t at = 0; at < length;) {
+        if (isBlank(text[at])) {
+            ++at;
+        } else if (text[at] != '&' || !blankReference(text, length, at)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool readsAttributes(TestKind kind) {
+    switch (kind) {
+        case TestKind::id:
+        case TestKind::className:
+        case TestKind::attributeExists:
+        case TestKind::attributeValue:
+        case TestKind::link:
+        case TestKind::checked:
+            return true;
+        default:
+            return false;
+    }
+}
+
+inline unsigned char loweredByte(char c) {
+    const auto byte = static_cast<unsigned char>(c);
+    return static_cast<unsigned>(byte - 'A') < 26u ? static_cast<unsigned char>(byte + 32) : byte;
+}
+
+// lookUpTagName on the name as written, lowering its letters on the way: names are short, and
+// copying one first, or a call to memcmp, costs more than the look-up.
+html5::TagId tagIdOf(const char *name, size_t length) {
+    if (length == 0 || length > 255) {
+        return html5::TagId::kUnknown;
+    }
+    const uint32_t key =
+        (static_cast<uint32_t>(length) << 24) | (uint32_t{loweredByte(name[0])} << 16) |
+        (uint32_t{loweredByte(name[length > 1 ? 1 : 0])} << 8) | loweredByte(name[length - 1]);
+    const html5::TagId id =
+        html5::kTagSlots[(key * html5::kTagSlotMultiplier) >> html5::kTagSlotShift];
+    const std::string_view known = html5::kTagNames[static_cast<size_t>(id)];
+    if (known.size() != length) {
+        return html5::TagId::kUnknown;
+    }
+    for (size_t i = 0; i < length; ++i) {
+        if (static_cast<unsigned char>(known[i]) != loweredByte(name[i])) {
+            return html5::TagId::kUnknown;
+        }
+    }
+    return id;
+}
+
+} // namespace
+
+// Which tags' attributes the selectors read: those of the names their compounds require, or of
+// every tag when a compound that reads attributes names no element (or :lang() and :disabled
+// read the ancestors').
+bool Rewriter::prepareScanning() {
+    for (size_t s = 0; s < selectors_.size(); ++s) {
+        const selectors::Program &program = selectors_[s]->compiled.program;
+        for (size_t c = 0; c < program.compounds.size(); ++c) {
+            const selectors::Compound &compound = program.compounds[c];
+            bool reads = false;
+            const char *name = nullptr;
+            for (uint32_t t = 0; t < compound.testCount; ++t) {
+                const selectors::Test &test = program.tests[compound.firstTest + t];
+                if (test.kind == TestKind::lang || test.kind == TestKind::disabled ||
+                    test.kind == TestKind::enabled) {
+                    anyAttributes_ = true;
+                }
+                if (test.kind == TestKind::link) {
+                    name = nullptr; // a or area
+                }
+                reads = reads || readsAttributes(test.kind);
+                if (test.kind == TestKind::type) {
+                    name = program.text(test.name);
+                }
+            }
+            if (!reads) {
+                continue;
+            }
+            if (name == nullptr) {
+                anyAttributes_ = true;
+                continue;
+            }
+            const html5::TagId id = html5::lookUpTagName(name, std::strlen(name));
+            if (id != html5::TagId::kUnknown) {
+                attributeIds_[static_cast<size_t>(id) >> 6] |= uint64_t{1}
+                                                               << (static_cast<size_t>(id) & 63);
+            } else if (!attributeNames_.append(name, std::strlen(name) + 1)) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+bool Rewriter::attributesMatter(html5::TagId id, std::string_view name) const {
+    // The nesting reads these two in SVG and MathML content.
+    if (anyAttributes_ || id == html5::TagId::kFont || id == html5::TagId::kAnnotationXml) {
+        return true;
+    }
+    if (id != html5::TagId::kUnknown) {
+        return ((attributeIds_[static_cast<size_t>(id) >> 6] >> (static_cast<size_t>(id) & 63)) &
+                1) != 0;
+    }
+    for (size_t at = 0; at < attributeNames_.size();) {
+        const char *listed = attributeNames_.data() + at;
+        const size_t length = std::strlen(listed);
+        if (name == std::string_view(listed, length)) {
+            return true;
+        }
+        at += length + 1;
+    }
+    return false;
+}
+
+void Rewriter::switchState(html5::TokenizerState state, std::string_view name) {
+    if (scanning_) {
+        scanner_.switchTo(state, name);
+    } else {
+        tokenizer_.switchTo(state);
+    }
+}
+
+void TagCapture::startTag(html5::TagToken &tag) {
+    rewriter->captureTag(tag);
+}
+
+// Keeps the tag the tokenizer read on its own, its strings copied and its offsets moved to the
+// stream's.
+void Rewriter::captureTag(const html5::TagToken &tag) {
+    capturedStrings_.clear();
+    capturedAttributes_.clear();
+    const uint64_t shift = captureBase_ - tag.source.begin;
+    bool stored = capturedStrings_.append(tag.name.data(), tag.name.size()) &&
+                  capturedAttributes_.reserve(tag.attributeCount);
+    for (size_t i = 0; i < tag.attributeCount && stored; ++i) {
+        stored =
+            capturedStrings_.append(tag.attributes[i].name.data(), tag.attributes[i].name.size()) &&
+            capturedStrings_.append(tag.attributes[i].value.data(), tag.attributes[i].value.size());
+    }
+    if (!stored) {
+        fail(TORV_REWRITER_OUT_OF_MEMORY, "out of memory");
+        return;
+    }
+    // The views are made once the strings stop moving.
+    const char *strings = capturedStrings_.data();
+    size_t at = tag.name.size();
+    for (size_t i = 0; i < tag.attributeCount; ++i) {
+        const html5::Attribute &attribute = tag.attributes[i];
+        html5::Attribute copy;
+        copy.name = std::string_view(strings + at, attribute.name.size());
+        at += attribute.name.size();
+        copy.value = std::string_view(strings + at, attribute.value.size());
+        at += attribute.value.size();
+        copy.source = {attribute.source.begin + shift, attribute.source.end + shift};
+        capturedAttributes_.push(copy);
+    }
+    capturedTag_ = tag;
+    capturedTag_.name = std::string_view(strings, tag.name.size());
+    capturedTag_.attributes = capturedAttributes_.data();
+    capturedTag_.source = {tag.source.begin + shift, tag.source.end + shift};
+    captured_ = true;
+}
+
+bool Rewriter::tokenizeTag(uint64_t begin, uint64_t end, html5::TagToken &full) {
+    const char *bytes = nullptr;
+    if (!contiguousInput(begin, end, bytes)) {
+        return false;
+    }
+    captured_ = false;
+    captureBase_ = begin;
+    if (!tagTokenizer_.feed(bytes, static_cast<size_t>(end - begin)) || !captured_) {
+        fail(TORV_REWRITER_OUT_OF_MEMORY, "out of memory");
+        return false;
+    }
+    full = capturedTag_;
+    return ok();
+}
+
+void Rewriter::scannedText(uint64_t begin, uint64_t end, const char *bytes) {
+    if (anyMatcher_ && nesting_.beforeBody() &&
+        !blankText(bytes, static_cast<size_t>(end - begin)) && !nesting_.characters("x")) {
+        fail(TORV_REWRITER_OUT_OF_MEMORY, "out of memory");
+        return;
+    }
+    catchUp(end);
+}
+
+void Rewriter::scannedOther(uint64_t, uint64_t end) {
+    catchUp(end);
+}
+
+void Rewriter::scannedTag(const ScannedTag &scanned) {
+    html5::TagToken tag{};
+    html5::TagToken full{};
+    bool omitted = true;
+    if (scanned.unusual) {
+        // Bytes the tokenizer changes in the name: only it can say what the name is.
+        if (!tokenizeTag(scanned.begin, scanned.end, full)) {
+            return;
+        }
+        tag = full;
+        omitted = false;
+    } else {
+        const size_t length = scanned.rawName.size();
+        tag.id = tagIdOf(scanned.rawName.data(), length);
+        if (tag.id != html5::TagId::kUnknown) {
+            tag.name = html5::kTagNames[static_cast<size_t>(tag.id)];
+        } else {
+            if (!scannedName_.reserve(length)) {
+                fail(TORV_REWRITER_OUT_OF_MEMORY, "out of memory");
+                return;
+            }
+            char *name = scannedName_.data();
+            for (size_t i = 0; i < length; ++i) {
+                name[i] = static_cast<char>(loweredByte(scanned.rawName[i]));
+            }
+            tag.name = std::string_view(name, length);
+        }
+        tag.selfClosing = scanned.selfClosing;
+        tag.source = {scanned.begin, scanned.end};
+        if (!scanned.endTag && attributesMatter(tag.id, tag.name)) {
+            if (!tokenizeTag(scanned.begin, scanned.end, full)) {
+                return;
+            }
+            tag = full;
+            omitted = false;
+        }
+    }
+    if (scanned.endTag) {
+        endTag(tag);
+        return;
+    }
+    attributesOmitted_ = omitted;
+    startTag(tag);
+    attributesOmitted_ = false;
+}
+
+void Rewriter::scanPiece(const char *bytes, size_t length) {
+    piece_ = bytes;
+    pieceEnd_ = pieceBase_ + length;
+    // A token the last piece ended in: its bytes with enough of this piece to finish it,
+    // scanned where they were joined, the rest of the piece where it is.
+    size_t take = 0;
+    while (scanFrom_ < pieceBase_ && ok()) {
+        take = take * 2 > 256 ? take * 2 : 256;
+        take = take < length ? take : length;
+        join_.clear();
+        const size_t held = static_cast<size_t>(pieceBase_ - scanFrom_);
+        if (!join_.append(inputAt(scanFrom_), held) || !join_.append(bytes, take)) {
+            fail(TORV_REWRITER_OUT_OF_MEMORY, "out of memory");
+            return;
+        }
+        scanFrom_ += scanner_.scan(join_.data(), join_.size(), scanFrom_, false);
+        if (scanFrom_ < pieceBase_ && take == length) {
+            keepUndecided();
+            return;
+        }
+    }
+    if (scanFrom_ < pieceEnd_ && ok()) {
+        const size_t offset = static_cast<size_t>(scanFrom_ - pieceBase_);
+        scanFrom_ += scanner_.scan(bytes + offset, length - offset, scanFrom_, false);
+    }
+    keepUndecided();
+}
+
+void Rewriter::finishScan() {
+    if (scanFrom_ < pieceBase_ && ok()) {
+        join_.clear();
+        if (!join_.append(inputAt(scanFrom_), static_cast<size_t>(pieceBase_ - scanFrom_))) {
+            fail(TORV_REWRITER_OUT_OF_MEMORY, "out of memory");
+            return;
+        }
+        scanner_.scan(join_.data(), join_.size(), scanFrom_, true);
+        scanFrom_ = pieceBase_;
+    }
+    endOfFile();
+    flushOutput();
+}
+
+} // namespace torv::rewriter

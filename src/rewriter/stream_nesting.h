@@ -1,0 +1,127 @@
+// The stack of open elements as the HTML standard's tree construction would keep it, followed
+// from the tokens alone: implied html, head and body; the end tags the standard implies (p, li,
+// dd/dt, option, table parts, ruby parts); end tags that close the elements inside theirs; void
+// elements; SVG and MathML content with its breakouts and integration points; and the switch of
+// the tokenizer to raw text after script, style, title, textarea and the like.
+//
+// What a stream cannot follow is left as the tokens say: misnested formatting elements (the
+// adoption agency reparents nodes: here an end tag that would need it changes nothing),
+// content foster-parented out of a table (here it stays inside), attributes of later html and
+// body tags (ignored), and head content after the head closed (here it goes into html).
+#pragma once
+
+#include "../html5_tokenizer/tokens.h"
+#include "../selectors/growable.h"
+
+#include <cstdint>
+#include <string_view>
+
+namespace torv::rewriter {
+
+using html5::TagId;
+using html5::TagToken;
+using html5::TokenizerState;
+
+struct OpenElement {
+    TagId id;             // by the lowercased name, whatever the namespace
+    uint8_t ns;           // DOM_NAMESPACE_HTML, _SVG or _MATHML
+    bool implied;         // no start tag in the input opened it
+    bool htmlIntegration; // start tags inside follow HTML's rules (foreignObject, ...)
+    bool storedName;      // its names are in the name store (else the table's, by id)
+    bool marked;          // the listener's own mark
+    uint32_t nameOffset;  // lowercased name in the nesting's name store
+    uint32_t nameLength;
+    uint32_t exactOffset; // the name a tree gives it (SVG names in mixed case)
+    uint32_t exactLength;
+};
+
+// Told of every element that opens and closes, in order; either may return false to stop.
+class NestingListener {
+  public:
+    // tag: the start tag that opened it, or null for an implied element.
+    virtual bool elementOpened(OpenElement &element, const TagToken *tag) = 0;
+    // byEndTag: the end tag being read is this element's own.
+    virtual bool elementClosed(const OpenElement &element, bool byEndTag) = 0;
+
+  protected:
+    ~NestingListener() = default;
+};
+
+// Whether the element's text is raw text: script, style, xmp, iframe, noembed, noframes,
+// plaintext, and noscript when scripting.
+bool holdsRawText(const OpenElement &element, bool scripting);
+
+class StreamNesting {
+  public:
+    StreamNesting(NestingListener &listener, bool scripting)
+        : listener_(listener), scripting_(scripting) {}
+
+    // False when memory ran short or the listener stopped. opened: whether the tag opened an
+    // element (an ignored tag, such as a second body, opens none); state: where the tokenizer
+    // goes on (kData unless the element holds raw text).
+    bool startTag(const TagToken &tag, bool &opened, TokenizerState &state);
+    // closed: whether the tag closed an element of its own (else it changes nothing or closes
+    // only elements implied to end).
+    bool endTag(const TagToken &tag, bool &closed);
+    // Text that is not all blanks before the body starts opens the body.
+    bool characters(std::string_view text);
+    // Whether text could still open the body (so its blanks and the rest go apart).
+    bool beforeBody() const { return phase_ != Phase::inBody; }
+    // Closes every element.
+    bool endOfFile();
+
+    // Whether the adjusted current node is not an HTML element (CDATA sections are then real).
+    bool inForeignContent() const;
+
+    size_t depth() const { return stack_.size(); }
+    const OpenElement &at(size_t index) const { return stack_[index]; }
+    const OpenElement &current() const { return stack_[stack_.size() - 1]; }
+    // Known names stay in the table of names; the others are kept here.
+    std::string_view nameOf(const OpenElement &element) const {
+        if (!element.storedName) {
+            return html5::kTagNames[static_cast<size_t>(element.id)];
+        }
+        return {names_.data() + element.nameOffset, element.nameLength};
+    }
+    std::string_view exactNameOf(const OpenElement &element) const {
+        if (!element.storedName) {
+            return html5::kTagNames[static_cast<size_t>(element.id)];
+        }
+        return {names_.data() + element.exactOffset, element.exactLength};
+    }
+    bool failed() const { return failed_; }
+
+  private:
+    enum class Phase : uint8_t { beforeHtml, beforeHead, inHead, afterHead, inBody };
+
+    bool push(TagId id, std::string_view name, uint8_t ns, const TagToken *tag);
+    bool pop(bool byEndTag);
+    bool popUntil(size_t index, bool byEndTag);
+    bool pushImplied(TagId id, std::string_view name) { return push(id, name, 1, nullptr); }
+    bool generateImpliedEndTags(TagId except);
+    // The index of the nearest open HTML element with that id inside the scope, or -1.
+    long inScope(TagId id, bool buttonScope, bool listScope) const;
+    long inTableScope(TagId id) const;
+    bool closeParagraph();
+    bool ensureBody(TagId id);
+    bool htmlStartTag(const TagToken &tag, bool &opened, TokenizerState &state);
+    bool bodyStartTag(const TagToken &tag, bool &opened, TokenizerState &state);
+    bool tableStartTag(const TagToken &tag, bool &opened, bool &handled);
+    bool foreignStartTag(const TagToken &tag, bool &opened);
+    bool htmlEndTag(const TagToken &tag, bool &closed);
+    bool closeThrough(long index, bool &closed);
+    bool followsHtmlRules(const TagToken &tag) const;
+    bool isHtml(const OpenElement &element, TagId id) const {
+        return element.ns == 1 && element.id == id;
+    }
+
+    NestingListener &listener_;
+    selectors::Growable<OpenElement> stack_;
+    selectors::Growable<char> names_;
+    Phase phase_ = Phase::beforeHtml;
+    bool scripting_;
+    bool formOpen_ = false;
+    bool failed_ = false;
+};
+
+} // namespace torv::rewriter

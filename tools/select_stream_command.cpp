@@ -1,0 +1,130 @@
+// torv select --stream: the matches of a streamable selector, found by the rewriter as the
+// input streams, without a tree. A match's markup is its bytes in the input, from its start
+// tag to where it ends; only the input from the first unfinished match on is kept.
+#include "commands.h"
+#include "match_output.h"
+
+#include <deque>
+#include <string>
+#include <torv/torv.hpp>
+
+namespace torv_tool {
+
+namespace {
+
+struct Match {
+    uint64_t begin = 0;
+    uint64_t end = 0;
+    bool done = false;
+    bool written = true; // false: an element without the attribute asked for
+    std::string text;
+};
+
+class StreamSelection {
+  public:
+    StreamSelection(const Request &request, std::FILE *out)
+        : request_(request), writer_(out, request.nulSeparated),
+          rewriter_([](std::string_view) {}, request.scripting ? TORV_REWRITER_SCRIPTING : 0) {
+        rewriter_.onElement(request.selector,
+                            [this](torv::RewriterElement &element) { opened(element); });
+        if (request.matchPart == MatchPart::text) {
+            rewriter_.onText(request.selector, [this](torv::RewriterText &text) {
+                for (size_t i = firstOpen_; i < matches_.size(); ++i) {
+                    if (!matches_[i].done) {
+                        matches_[i].text.append(text.chunk());
+                    }
+                }
+            });
+        }
+    }
+
+    void read(std::string_view piece) {
+        window_.append(piece);
+        rewriter_.write(piece);
+        settle();
+    }
+
+    bool finish() {
+        rewriter_.end();
+        settle();
+        return wrote_;
+    }
+
+  private:
+    void opened(torv::RewriterElement &element) {
+        Match match;
+        const torv::SourceRange source = element.source();
+        match.begin = source.begin;
+        match.end = source.end;
+        if (request_.matchPart == MatchPart::attribute) {
+            const std::optional<std::string_view> value = element.attribute(request_.attribute);
+            match.written = value.has_value();
+            match.text = value ? std::string(*value) : std::string();
+            match.done = true;
+        } else if (!element.canHaveContent()) {
+            match.done = true;
+        } else {
+            const uint64_t id = firstId_ + matches_.size();
+            element.onEndTag([this, id](torv::RewriterEndTag &endTag) {
+                Match &ended = matches_[static_cast<size_t>(id - firstId_)];
+                ended.end = endTag.source().end;
+                ended.done = true;
+            });
+        }
+        matches_.push_back(std::move(match));
+    }
+
+    // Writes the finished matches at the front, in the order they started, and drops the
+    // input no unfinished match needs.
+    void settle() {
+        while (!matches_.empty() && matches_.front().done) {
+            const Match &match = matches_.front();
+            if (match.written) {
+                if (request_.matchPart == MatchPart::markup) {
+                    writer_.write(std::string_view(window_).substr(
+                        static_cast<size_t>(match.begin - windowBase_),
+                        static_cast<size_t>(match.end - match.begin)));
+                } else {
+                    writer_.write(match.text);
+                }
+                wrote_ = true;
+            }
+            matches_.pop_front();
+            ++firstId_;
+        }
+        firstOpen_ = 0;
+        const uint64_t keepFrom =
+            matches_.empty() ? windowBase_ + window_.size() : matches_.front().begin;
+        if (request_.matchPart != MatchPart::markup || keepFrom > windowBase_) {
+            const uint64_t drop =
+                request_.matchPart == MatchPart::markup ? keepFrom - windowBase_ : window_.size();
+            window_.erase(0, static_cast<size_t>(drop));
+            windowBase_ += drop;
+        }
+    }
+
+    const Request &request_;
+    MatchWriter writer_;
+    torv::Rewriter rewriter_;
+    std::deque<Match> matches_;
+    uint64_t firstId_ = 0; // the id of matches_.front()
+    size_t firstOpen_ = 0;
+    std::string window_; // the input from windowBase_ on
+    uint64_t windowBase_ = 0;
+    bool wrote_ = false;
+};
+
+} // namespace
+
+void checkStreamSelector(const std::string &selector) {
+    torv::Rewriter rewriter([](std::string_view) {});
+    rewriter.onElement(selector, [](torv::RewriterElement &) {});
+}
+
+int runSelectStream(const Request &request, InputSource &input, std::FILE *out) {
+    StreamSelection selection(request, out);
+    input.readPieces([&](std::string_view piece) { selection.read(piece); });
+    return selection.finish() ? 0 : 1;
+}
+
+} // namespace torv_tool
