@@ -2,27 +2,12 @@
 // noscript and after head; and the text mode of raw text and RCDATA elements.
 #include "../dom/built_nodes.h"
 #include "../dom/node_storage.h"
+#include "mode_tokens.h"
 #include "quirks_mode.h"
 #include "tree_builder.h"
 
 namespace torv::html5 {
 namespace {
-
-TagToken syntheticTag(TagId id) {
-    return TagToken{id, kTagNames[static_cast<size_t>(id)], false, nullptr, 0, SourceSpan{0, 0}};
-}
-
-bool isEndTagOneOf(const Token &token, std::initializer_list<TagId> ids) {
-    if (token.kind != TokenKind::kEndTag) {
-        return false;
-    }
-    for (TagId id : ids) {
-        if (token.tag->id == id) {
-            return true;
-        }
-    }
-    return false;
-}
 
 // Drops the run's leading whitespace; true when nothing is left.
 bool skipWhitespace(Token &token) {
@@ -105,7 +90,7 @@ bool TreeBuilder::beforeHtml(Token &token) {
             }
             break;
         case TokenKind::kEndTag:
-            if (!isEndTagOneOf(token, {TagId::kHead, TagId::kBody, TagId::kHtml, TagId::kBr})) {
+            if (!endIsOneOf(token, {TagId::kHead, TagId::kBody, TagId::kHtml, TagId::kBr})) {
                 return false;
             }
             break;
@@ -152,7 +137,7 @@ bool TreeBuilder::beforeHead(Token &token) {
             }
             break;
         case TokenKind::kEndTag:
-            if (!isEndTagOneOf(token, {TagId::kHead, TagId::kBody, TagId::kHtml, TagId::kBr})) {
+            if (!endIsOneOf(token, {TagId::kHead, TagId::kBody, TagId::kHtml, TagId::kBr})) {
                 return false;
             }
             break;

@@ -1,40 +1,9 @@
 // The in body insertion mode, with the newest select parsing (select, option, optgroup, hr and
 // input inside a select; no insertion mode of its own).
+#include "mode_tokens.h"
 #include "tree_builder.h"
 
 namespace torv::html5 {
-namespace {
-
-TagToken syntheticTag(TagId id) {
-    return TagToken{id, kTagNames[static_cast<size_t>(id)], false, nullptr, 0, SourceSpan{0, 0}};
-}
-
-bool isHiddenType(const TagToken &tag) {
-    for (size_t index = 0; index < tag.attributeCount; ++index) {
-        const Attribute &attribute = tag.attributes[index];
-        if (attribute.name != "type") {
-            continue;
-        }
-        const std::string_view value = attribute.value;
-        constexpr std::string_view kHidden = "hidden";
-        if (value.size() != kHidden.size()) {
-            return false;
-        }
-        for (size_t at = 0; at < value.size(); ++at) {
-            char c = value[at];
-            if (c >= 'A' && c <= 'Z') {
-                c = static_cast<char>(c + ('a' - 'A'));
-            }
-            if (c != kHidden[at]) {
-                return false;
-            }
-        }
-        return true;
-    }
-    return false;
-}
-
-} // namespace
 
 bool TreeBuilder::inBody(Token &token) {
     switch (token.kind) {
@@ -265,7 +234,7 @@ bool TreeBuilder::inBodyStartTag(Token &token) {
             if (insertHtmlElement(tag) != nullptr) {
                 popCurrent();
             }
-            if (!isHiddenType(tag)) {
+            if (!isHiddenInput(tag)) {
                 framesetOk_ = false;
             }
             return false;

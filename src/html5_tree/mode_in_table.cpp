@@ -1,54 +1,9 @@
 // The table insertion modes: in table, in table text, in caption, in column group, in table
 // body, in row and in cell.
+#include "mode_tokens.h"
 #include "tree_builder.h"
 
 namespace torv::html5 {
-namespace {
-
-TagToken syntheticTag(TagId id) {
-    return TagToken{id, kTagNames[static_cast<size_t>(id)], false, nullptr, 0, SourceSpan{0, 0}};
-}
-
-bool isOneOf(TagId id, std::initializer_list<TagId> ids) {
-    for (TagId candidate : ids) {
-        if (candidate == id) {
-            return true;
-        }
-    }
-    return false;
-}
-
-bool startIsOneOf(const Token &token, std::initializer_list<TagId> ids) {
-    return token.kind == TokenKind::kStartTag && isOneOf(token.tag->id, ids);
-}
-
-bool endIsOneOf(const Token &token, std::initializer_list<TagId> ids) {
-    return token.kind == TokenKind::kEndTag && isOneOf(token.tag->id, ids);
-}
-
-bool isHiddenInput(const TagToken &tag) {
-    for (size_t index = 0; index < tag.attributeCount; ++index) {
-        if (tag.attributes[index].name == "type") {
-            const std::string_view value = tag.attributes[index].value;
-            if (value.size() != 6) {
-                return false;
-            }
-            for (size_t at = 0; at < 6; ++at) {
-                char c = value[at];
-                if (c >= 'A' && c <= 'Z') {
-                    c = static_cast<char>(c + ('a' - 'A'));
-                }
-                if (c != "hidden"[at]) {
-                    return false;
-                }
-            }
-            return true;
-        }
-    }
-    return false;
-}
-
-} // namespace
 
 void TreeBuilder::clearStackBackToTableContext() {
     while (!open_.empty() && !current().is(TagId::kTable) && !current().is(TagId::kTemplate) &&
