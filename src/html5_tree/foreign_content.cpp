@@ -1,5 +1,6 @@
 // The rules for parsing tokens in foreign content (SVG and MathML), and the HTML start tags that
 // break out of it.
+#include "ascii_case.h"
 #include "tree_builder.h"
 
 #include <cstring>
@@ -67,24 +68,6 @@ bool breaksOut(const TagToken &tag) {
     }
 }
 
-// Whether the element's name, lowercased, is the tag's name.
-bool nameMatchesLowercase(const DomNodeRecord *node, std::string_view name) {
-    const char *own = node->nodeName;
-    for (size_t index = 0; index < name.size(); ++index) {
-        char c = own[index];
-        if (c == '\0') {
-            return false;
-        }
-        if (c >= 'A' && c <= 'Z') {
-            c = static_cast<char>(c + ('a' - 'A'));
-        }
-        if (c != name[index]) {
-            return false;
-        }
-    }
-    return own[name.size()] == '\0';
-}
-
 constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
 
 } // namespace
@@ -135,7 +118,7 @@ bool TreeBuilder::foreignContent(Token &token) {
                 if (index == 0) {
                     return false;
                 }
-                if (node.node != nullptr && nameMatchesLowercase(node.node, tag.name)) {
+                if (node.node != nullptr && equalsLowercased(node.node->nodeName, tag.name)) {
                     while (open_.size() > index) {
                         popCurrent();
                     }

@@ -1,6 +1,8 @@
 // The stack of open elements and its scopes.
 #include "open_elements.h"
 
+#include "ascii_case.h"
+
 #include <cstring>
 
 namespace torv::html5 {
@@ -63,23 +65,6 @@ bool isSvgHtmlIntegrationPoint(const OpenElement &element) {
             element.id == TagId::kTitle);
 }
 
-namespace {
-
-bool equalsIgnoringCase(const char *text, const char *lower) {
-    for (; *lower != '\0'; ++text, ++lower) {
-        char c = *text;
-        if (c >= 'A' && c <= 'Z') {
-            c = static_cast<char>(c + ('a' - 'A'));
-        }
-        if (c != *lower) {
-            return false;
-        }
-    }
-    return *text == '\0';
-}
-
-} // namespace
-
 bool isHtmlIntegrationPoint(const OpenElement &element) {
     if (isSvgHtmlIntegrationPoint(element)) {
         return true;
@@ -92,8 +77,8 @@ bool isHtmlIntegrationPoint(const OpenElement &element) {
          attribute = attribute->nextSibling) {
         if (attribute->nodeNamespace == DOM_NAMESPACE_NONE &&
             strcmp(attribute->nodeName, "encoding") == 0) {
-            return equalsIgnoringCase(attribute->nodeValue, "text/html") ||
-                   equalsIgnoringCase(attribute->nodeValue, "application/xhtml+xml");
+            return equalsLowercased(attribute->nodeValue, "text/html") ||
+                   equalsLowercased(attribute->nodeValue, "application/xhtml+xml");
         }
     }
     return false;
