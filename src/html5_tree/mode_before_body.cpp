@@ -149,6 +149,13 @@ bool TreeBuilder::beforeHead(Token &token) {
     return true;
 }
 
+bool TreeBuilder::insertLeadingWhitespace(Token &token) {
+    const size_t spaces = leadingWhitespace(token.text);
+    insertCharacters(token.text.substr(0, spaces));
+    token.text.remove_prefix(spaces);
+    return token.text.empty();
+}
+
 void TreeBuilder::startRawText(TagToken &tag, TokenizerState state) {
     insertHtmlElement(tag);
     switchTokenizer(state);
@@ -158,15 +165,11 @@ void TreeBuilder::startRawText(TagToken &tag, TokenizerState state) {
 
 bool TreeBuilder::inHead(Token &token) {
     switch (token.kind) {
-        case TokenKind::kCharacters: {
-            const size_t spaces = leadingWhitespace(token.text);
-            insertCharacters(token.text.substr(0, spaces));
-            token.text.remove_prefix(spaces);
-            if (token.text.empty()) {
+        case TokenKind::kCharacters:
+            if (insertLeadingWhitespace(token)) {
                 return false;
             }
             break;
-        }
         case TokenKind::kComment:
             insertComment(token.text);
             return false;
@@ -253,13 +256,8 @@ bool TreeBuilder::inHeadNoscript(Token &token) {
         case TokenKind::kDoctype:
             return false;
         case TokenKind::kCharacters:
-            if (leadingWhitespace(token.text) == token.text.size()) {
-                return inHead(token);
-            }
-            if (leadingWhitespace(token.text) > 0) {
-                const size_t spaces = leadingWhitespace(token.text);
-                insertCharacters(token.text.substr(0, spaces));
-                token.text.remove_prefix(spaces);
+            if (insertLeadingWhitespace(token)) {
+                return false;
             }
             break;
         case TokenKind::kComment:
@@ -302,15 +300,11 @@ bool TreeBuilder::inHeadNoscript(Token &token) {
 
 bool TreeBuilder::afterHead(Token &token) {
     switch (token.kind) {
-        case TokenKind::kCharacters: {
-            const size_t spaces = leadingWhitespace(token.text);
-            insertCharacters(token.text.substr(0, spaces));
-            token.text.remove_prefix(spaces);
-            if (token.text.empty()) {
+        case TokenKind::kCharacters:
+            if (insertLeadingWhitespace(token)) {
                 return false;
             }
             break;
-        }
         case TokenKind::kComment:
             insertComment(token.text);
             return false;

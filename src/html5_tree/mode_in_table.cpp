@@ -209,15 +209,11 @@ bool TreeBuilder::inCaption(Token &token) {
 
 bool TreeBuilder::inColumnGroup(Token &token) {
     switch (token.kind) {
-        case TokenKind::kCharacters: {
-            const size_t spaces = leadingWhitespace(token.text);
-            insertCharacters(token.text.substr(0, spaces));
-            token.text.remove_prefix(spaces);
-            if (token.text.empty()) {
+        case TokenKind::kCharacters:
+            if (insertLeadingWhitespace(token)) {
                 return false;
             }
             break;
-        }
         case TokenKind::kComment:
             insertComment(token.text);
             return false;

@@ -26,6 +26,16 @@ void forEachWhitespaceRun(std::string_view text, Insert insert) {
 
 } // namespace
 
+bool TreeBuilder::leadingWhitespaceInBody(Token &token) {
+    const size_t spaces = leadingWhitespace(token.text);
+    if (spaces > 0) {
+        Token whitespace{TokenKind::kCharacters, nullptr, token.text.substr(0, spaces), nullptr};
+        inBody(whitespace);
+        token.text.remove_prefix(spaces);
+    }
+    return token.text.empty();
+}
+
 bool TreeBuilder::inTemplate(Token &token) {
     switch (token.kind) {
         case TokenKind::kCharacters:
@@ -92,8 +102,8 @@ bool TreeBuilder::inTemplate(Token &token) {
 bool TreeBuilder::afterBody(Token &token) {
     switch (token.kind) {
         case TokenKind::kCharacters:
-            if (leadingWhitespace(token.text) == token.text.size()) {
-                return inBody(token);
+            if (leadingWhitespaceInBody(token)) {
+                return false;
             }
             break;
         case TokenKind::kComment:
@@ -118,15 +128,6 @@ bool TreeBuilder::afterBody(Token &token) {
             break;
         case TokenKind::kEndOfFile:
             return false;
-    }
-    if (token.kind == TokenKind::kCharacters) {
-        const size_t spaces = leadingWhitespace(token.text);
-        if (spaces > 0) {
-            Token whitespace{TokenKind::kCharacters, nullptr, token.text.substr(0, spaces),
-                             nullptr};
-            inBody(whitespace);
-            token.text.remove_prefix(spaces);
-        }
     }
     mode_ = InsertionMode::kInBody;
     return true;
@@ -208,19 +209,11 @@ bool TreeBuilder::afterAfterBody(Token &token) {
             return false;
         case TokenKind::kDoctype:
             return inBody(token);
-        case TokenKind::kCharacters: {
-            const size_t spaces = leadingWhitespace(token.text);
-            if (spaces > 0) {
-                Token whitespace{TokenKind::kCharacters, nullptr, token.text.substr(0, spaces),
-                                 nullptr};
-                inBody(whitespace);
-                token.text.remove_prefix(spaces);
-            }
-            if (token.text.empty()) {
+        case TokenKind::kCharacters:
+            if (leadingWhitespaceInBody(token)) {
                 return false;
             }
             break;
-        }
         case TokenKind::kStartTag:
             if (token.tag->id == TagId::kHtml) {
                 return inBody(token);

@@ -176,7 +176,11 @@ class TreeBuilder {
     bool afterAfterFrameset(Token &token);
     bool foreignContent(Token &token);
 
-    // Shared steps of the modes.
+    // Shared steps of the modes. The two for characters handle the run's leading whitespace
+    // and return true when nothing else is left: the first inserts it, the second processes it
+    // by the in body rules.
+    bool insertLeadingWhitespace(Token &token);
+    bool leadingWhitespaceInBody(Token &token);
     void insertHeadOnly(); // "insert an HTML element for a start tag named head"
     void startRawText(TagToken &tag, TokenizerState state);
     bool inTableAnythingElse(Token &token);
