@@ -2,6 +2,8 @@
 // without regard to ASCII case as the HTML standard compares them.
 #include "quirks_mode.h"
 
+#include "ascii_case.h"
+
 #include <string_view>
 
 namespace torv::html5 {
@@ -65,24 +67,8 @@ constexpr std::string_view kQuirksPublicPrefixes[] = {
     "-//webtechs//dtd mozilla html//",
 };
 
-char lower(char c) {
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c + ('a' - 'A')) : c;
-}
-
-bool equalsLower(std::string_view text, std::string_view lowercase) {
-    if (text.size() != lowercase.size()) {
-        return false;
-    }
-    for (size_t index = 0; index < text.size(); ++index) {
-        if (lower(text[index]) != lowercase[index]) {
-            return false;
-        }
-    }
-    return true;
-}
-
 bool startsWithLower(std::string_view text, std::string_view prefix) {
-    return text.size() >= prefix.size() && equalsLower(text.substr(0, prefix.size()), prefix);
+    return text.size() >= prefix.size() && equalsLowercased(text.substr(0, prefix.size()), prefix);
 }
 
 } // namespace
@@ -94,9 +80,9 @@ QuirksMode quirksModeOf(const DoctypeToken &doctype) {
         return QuirksMode::kQuirks;
     }
     if (doctype.hasPublicId) {
-        if (equalsLower(publicId, "-//w3o//dtd w3 html strict 3.0//en//") ||
-            equalsLower(publicId, "-/w3c/dtd html 4.0 transitional/en") ||
-            equalsLower(publicId, "html")) {
+        if (equalsLowercased(publicId, "-//w3o//dtd w3 html strict 3.0//en//") ||
+            equalsLowercased(publicId, "-/w3c/dtd html 4.0 transitional/en") ||
+            equalsLowercased(publicId, "html")) {
             return QuirksMode::kQuirks;
         }
         for (std::string_view prefix : kQuirksPublicPrefixes) {
@@ -106,7 +92,7 @@ QuirksMode quirksModeOf(const DoctypeToken &doctype) {
         }
     }
     if (doctype.hasSystemId &&
-        equalsLower(systemId, "http://www.ibm.com/data/dtd/v11/ibmxhtml1-transitional.dtd")) {
+        equalsLowercased(systemId, "http://www.ibm.com/data/dtd/v11/ibmxhtml1-transitional.dtd")) {
         return QuirksMode::kQuirks;
     }
     const bool html401 = startsWithLower(publicId, "-//w3c//dtd html 4.01 frameset//") ||

@@ -4,6 +4,7 @@
 
 #include "../dom/built_nodes.h"
 #include "../dom/node_storage.h"
+#include "ascii_case.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -49,8 +50,7 @@ bool TreeBuilder::start(TokenizerControl control, const char *contextName,
     char lowered[32] = {};
     const size_t length = strlen(contextName);
     for (size_t index = 0; index < length && index < sizeof lowered; ++index) {
-        const char c = contextName[index];
-        lowered[index] = c >= 'A' && c <= 'Z' ? static_cast<char>(c + ('a' - 'A')) : c;
+        lowered[index] = lowerAscii(contextName[index]);
     }
     const TagId id = length <= sizeof lowered ? lookUpTagName(lowered, length) : TagId::kUnknown;
     context_ = OpenElement{nullptr, id,
