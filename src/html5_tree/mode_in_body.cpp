@@ -34,9 +34,7 @@ bool TreeBuilder::inBodyStartTag(Token &token) {
     TagToken &tag = *token.tag;
     const TagId id = tag.id;
     if (inSet(id, kClosesParagraph)) {
-        if (open_.hasInScope(TagId::kP, Scope::kButton)) {
-            closePElement();
-        }
+        closeParagraphInButtonScope();
         insertHtmlElement(tag);
         return false;
     }
@@ -89,9 +87,7 @@ bool TreeBuilder::inBodyStartTag(Token &token) {
         case TagId::kH4:
         case TagId::kH5:
         case TagId::kH6:
-            if (open_.hasInScope(TagId::kP, Scope::kButton)) {
-                closePElement();
-            }
+            closeParagraphInButtonScope();
             if (current().inHtmlSet(kHeading)) {
                 popCurrent();
             }
@@ -99,9 +95,7 @@ bool TreeBuilder::inBodyStartTag(Token &token) {
             return false;
         case TagId::kPre:
         case TagId::kListing:
-            if (open_.hasInScope(TagId::kP, Scope::kButton)) {
-                closePElement();
-            }
+            closeParagraphInButtonScope();
             insertHtmlElement(tag);
             ignoreLinefeed_ = true;
             framesetOk_ = false;
@@ -111,9 +105,7 @@ bool TreeBuilder::inBodyStartTag(Token &token) {
             if ((form_ != nullptr || contextIsForm_) && !inTemplateElement) {
                 return false;
             }
-            if (open_.hasInScope(TagId::kP, Scope::kButton)) {
-                closePElement();
-            }
+            closeParagraphInButtonScope();
             const OpenElement *element = insertHtmlElement(tag);
             if (!inTemplateElement && element != nullptr) {
                 form_ = element->node;
@@ -139,16 +131,12 @@ bool TreeBuilder::inBodyStartTag(Token &token) {
                     break;
                 }
             }
-            if (open_.hasInScope(TagId::kP, Scope::kButton)) {
-                closePElement();
-            }
+            closeParagraphInButtonScope();
             insertHtmlElement(tag);
             return false;
         }
         case TagId::kPlaintext:
-            if (open_.hasInScope(TagId::kP, Scope::kButton)) {
-                closePElement();
-            }
+            closeParagraphInButtonScope();
             insertHtmlElement(tag);
             switchTokenizer(TokenizerState::kPlaintext);
             return false;
@@ -204,8 +192,8 @@ bool TreeBuilder::inBodyStartTag(Token &token) {
             framesetOk_ = false;
             return false;
         case TagId::kTable:
-            if (quirks_ != QuirksMode::kQuirks && open_.hasInScope(TagId::kP, Scope::kButton)) {
-                closePElement();
+            if (quirks_ != QuirksMode::kQuirks) {
+                closeParagraphInButtonScope();
             }
             insertHtmlElement(tag);
             framesetOk_ = false;
@@ -246,9 +234,7 @@ bool TreeBuilder::inBodyStartTag(Token &token) {
             }
             return false;
         case TagId::kHr:
-            if (open_.hasInScope(TagId::kP, Scope::kButton)) {
-                closePElement();
-            }
+            closeParagraphInButtonScope();
             if (open_.hasInScope(TagId::kSelect, Scope::kDefault)) {
                 generateImpliedEndTags();
             }
@@ -270,9 +256,7 @@ bool TreeBuilder::inBodyStartTag(Token &token) {
             mode_ = InsertionMode::kText;
             return false;
         case TagId::kXmp:
-            if (open_.hasInScope(TagId::kP, Scope::kButton)) {
-                closePElement();
-            }
+            closeParagraphInButtonScope();
             reconstructFormatting();
             framesetOk_ = false;
             startRawText(tag, TokenizerState::kRawtext);

@@ -190,6 +190,13 @@ class TreeBuilder {
     void clearStackBackToTableBodyContext();
     void clearStackBackToTableRowContext();
     void closePElement();
+    // "If the stack of open elements has a p element in button scope, then close a p element",
+    // the first step of many start tags in body.
+    void closeParagraphInButtonScope() {
+        if (open_.hasInScope(TagId::kP, Scope::kButton)) {
+            closePElement();
+        }
+    }
     void popUntilHtml(TagId id);
     void popUntilHtmlOneOf(uint16_t set);
     void generateImpliedEndTags(TagId except = TagId::kUnknown);
