@@ -1,6 +1,7 @@
 // The rewriter while only element handlers are set: the tag scanner finds the tokens, and a tag
 // is tokenized on its own only when its attributes matter (a selector reads them, or a handler
 // runs on it).
+#include "blank_text.h"
 #include "rewriter.h"
 
 #include <cstring>
@@ -10,64 +11,6 @@ namespace torv::rewriter {
 namespace {
 
 using selectors::TestKind;
-
-bool isBlank(char c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\f' || c == '\r';
-}
-
-// Whether a reference at text[at] ("&") stands for a blank the way the tokenizer reads it
-// (&#9; &#10; &#12; &#13; &#32; in decimal or hex, &Tab; &NewLine;), and where it ends.
-bool blankReference(const char *text, size_t length, size_t &at) {
-    size_t p = at + 1;
-    if (p < length && text[p] == '#') {
-        ++p;
-        const bool hex = p < length && (text[p] | 0x20) == 'x';
-        p += hex ? 1 : 0;
-        uint32_t value = 0;
-        const size_t digits = p;
-        while (p < length && value < 0x110000) {
-            const char c = text[p];
-            uint32_t digit;
-            if (c >= '0' && c <= '9') {
-                digit = static_cast<uint32_t>(c - '0');
-            } else if (hex && (c | 0x20) >= 'a' && (c | 0x20) <= 'f') {
-                digit = static_cast<uint32_t>((c | 0x20) - 'a' + 10);
-            } else {
-                break;
-            }
-            value = value * (hex ? 16 : 10) + digit;
-            ++p;
-        }
-        if (p == digits || p == length) {
-            return false; // no digits, or the text ends before the reference does
-        }
-        if (value != 9 && value != 10 && value != 12 && value != 13 && value != 32) {
-            return false;
-        }
-        at = p + (text[p] == ';' ? 1 : 0);
-        return true;
-    }
-    for (const char *name : {"Tab;", "NewLine;"}) {
-        const size_t nameLength = std::strlen(name);
-        if (length - p >= nameLength && std::memcmp(text + p, name, nameLength) == 0) {
-            at = p + nameLength;
-            return true;
-        }
-    }
-    return false;
-}
-
-// Whether the text is all blanks once its references are read.
-bool blankText(const char *text, size_t length) {
-    for (size_t at = 0; at < length;) {
-        if (isBlank(text[at])) {
-            ++at;
-        } else if (text[at] != '&' || !blankReference(text, length, at)) {
-            return false;
-        }
-    }
-    return true;
-}
 
 bool readsAttributes(TestKind kind) {
     switch (kind) {
@@ -241,10 +184,16 @@ bool Rewriter::tokenizeTag(uint64_t begin, uint64_t end, html5::TagToken &full) 
 }
 
 void Rewriter::scannedText(uint64_t begin, uint64_t end, const char *bytes) {
-    if (anyMatcher_ && nesting_.beforeBody() &&
-        !blankText(bytes, static_cast<size_t>(end - begin)) && !nesting_.characters("x")) {
-        fail(TORV_REWRITER_OUT_OF_MEMORY, "out of memory");
-        return;
+    if (anyMatcher_ && nesting_.beforeBody()) {
+        const size_t blanks = blankPrefix(bytes, static_cast<size_t>(end - begin));
+        if (blanks < end - begin) {
+            // The blanks stay in what is open; the body opens after them.
+            catchUp(begin + blanks);
+            if (!nesting_.characters("x")) {
+                fail(TORV_REWRITER_OUT_OF_MEMORY, "out of memory");
+                return;
+            }
+        }
     }
     catchUp(end);
 }

@@ -1,5 +1,6 @@
 // The tokens as they come from the tokenizer: each first settles the bytes before it, then is
 // written back as it came unless a handler wants otherwise.
+#include "blank_text.h"
 #include "rewriter.h"
 
 namespace torv::rewriter {
@@ -117,12 +118,21 @@ void Rewriter::characters(std::string_view text, html5::SourceSpan source) {
     if (anyMatcher_ && nesting_.beforeBody()) {
         // Blanks before the body stay where they are; the first other character opens the
         // body, wherever the piece cut the run.
+        // The text is split where its bytes stop being blanks (references and CR LF pairs
+        // are fewer characters than bytes).
         const size_t blanks = text.find_first_not_of(" \t\n\f\r");
-        const bool bytesAreCharacters = text.size() == source.end - source.begin;
-        if (blanks != std::string_view::npos && blanks > 0 && bytesAreCharacters) {
-            characters(text.substr(0, blanks), {source.begin, source.begin + blanks});
-            characters(text.substr(blanks), {source.begin + blanks, source.end});
-            return;
+        if (blanks != std::string_view::npos && blanks > 0) {
+            const char *bytes = nullptr;
+            if (!contiguousInput(source.begin, source.end, bytes)) {
+                return;
+            }
+            const size_t blankBytes =
+                blankPrefix(bytes, static_cast<size_t>(source.end - source.begin));
+            if (blankBytes > 0 && source.begin + blankBytes < source.end) {
+                characters(text.substr(0, blanks), {source.begin, source.begin + blankBytes});
+                characters(text.substr(blanks), {source.begin + blankBytes, source.end});
+                return;
+            }
         }
         if (!nesting_.characters(text)) {
             fail(TORV_REWRITER_OUT_OF_MEMORY, "out of memory");

@@ -1,5 +1,7 @@
 #include "tag_scanner.h"
 
+#include "blank_text.h"
+
 #include <cstring>
 
 #if defined(__SSE2__)
@@ -97,6 +99,23 @@ const char *commentEnd(const char *from, const char *end) {
         ++at;
     }
     return nullptr;
+}
+
+// Where [from, end) ends in the start of a reference to a blank that more bytes would finish,
+// or end.
+const char *unfinishedReferenceAt(const char *from, const char *end) {
+    const char *at = end;
+    while (at > from && (isAlpha(at[-1]) || (at[-1] >= '0' && at[-1] <= '9'))) {
+        --at;
+    }
+    if (at > from && at[-1] == '#') {
+        --at;
+    }
+    if (at > from && at[-1] == '&' &&
+        unfinishedBlankReference(at - 1, static_cast<size_t>(end - (at - 1)))) {
+        return at - 1;
+    }
+    return end;
 }
 
 const char *afterByte(const char *from, const char *end, char byte) {
@@ -480,6 +499,18 @@ size_t TagScanner::scan(const char *bytes, size_t length, uint64_t base, bool fi
                 break;
             case Mode::data: {
                 const char *q = findByte(p, end_, '<');
+                if (q == end_ && !final) {
+                    // A reference to a blank the range ends in waits for its end: whether the
+                    // text is blank decides where a body opens.
+                    q = unfinishedReferenceAt(p, end_);
+                    if (q < end_) {
+                        if (q > p) {
+                            listener_.scannedText(base_ + static_cast<uint64_t>(p - begin_),
+                                                  base_ + static_cast<uint64_t>(q - begin_), p);
+                        }
+                        return static_cast<size_t>(q - begin_);
+                    }
+                }
                 if (q > p) {
                     listener_.scannedText(base_ + static_cast<uint64_t>(p - begin_),
                                           base_ + static_cast<uint64_t>(q - begin_), p);

@@ -114,6 +114,15 @@ const Case kCases[] = {
     {"<title>t</title><p>x", "body > p", "remove", "<title>t</title>"},
     {"<title>t</title><p>x", "head > title", "remove", "<p>x"},
     {"text<p>x", "html > body > p:first-child", "remove", "text"},
+    // Blanks before the body stay in the head, references to blanks and CR LF too: the head
+    // ends where the first other character opens the body.
+    {"<head> \n x", "head", "around", "<i>b</i><head>&lt;p&gt; \n Ea&amp;x"},
+    {"<head>\r\n&#32;&#x9&Tab;&NewLine;\xc2\xa0", "head", "around",
+     "<i>b</i><head>&lt;p&gt;\r\n&#32;&#x9&Tab;&NewLine;Ea&amp;\xc2\xa0"},
+    {"<head>&#32<p>", "head", "around", "<i>b</i><head>&lt;p&gt;&#32Ea&amp;<p>"},
+    {"<head> &#3x&#32;", "head", "around", "<i>b</i><head>&lt;p&gt; Ea&amp;&#3x&#32;"},
+    {"<head>&#00000000000032;&Tabx", "head", "around",
+     "<i>b</i><head>&lt;p&gt;&#00000000000032;Ea&amp;&Tabx"},
     // Combinators and structural tests across siblings.
     {"<div><p>1</p><p>2</p><p>3</p></div>", "p + p", "remove", "<div><p>1</p></div>"},
     {"<div><p>1</p><b></b><p>2</p></div>", "b ~ p", "remove", "<div><p>1</p><b></b></div>"},
@@ -138,22 +147,36 @@ const Case kCases[] = {
 
 class RewriteCase : public testing::TestWithParam<Case> {};
 
+int32_t readNothing(TorvRewriterText *, void *) {
+    return 1;
+}
+
+// With element handlers alone the tag scanner reads the input; a text handler makes the
+// tokenizer read every token. Both give the same output.
 TEST_P(RewriteCase, GivesTheExpectedOutputAtEveryChunking) {
     const Case &test = GetParam();
     const std::string input = test.input;
-    for (size_t piece : {size_t{0}, size_t{1}, size_t{2}, size_t{3}, size_t{7}}) {
-        const RewriteResult result = rewrite(
-            input,
-            [&](TorvRewriter *rewriter) {
-                DomSelectorErrorRecord error;
-                ASSERT_EQ(torvRewriterOnElement(rewriter, test.selector, act,
-                                                const_cast<char *>(test.action), &error),
-                          1)
-                    << error.message;
-            },
-            piece);
-        EXPECT_EQ(result.status, TORV_REWRITER_OK);
-        EXPECT_EQ(result.output, test.expected) << "in pieces of " << piece;
+    for (const bool tokenized : {false, true}) {
+        for (size_t piece : {size_t{0}, size_t{1}, size_t{2}, size_t{3}, size_t{7}}) {
+            const RewriteResult result = rewrite(
+                input,
+                [&](TorvRewriter *rewriter) {
+                    DomSelectorErrorRecord error;
+                    ASSERT_EQ(torvRewriterOnElement(rewriter, test.selector, act,
+                                                    const_cast<char *>(test.action), &error),
+                              1)
+                        << error.message;
+                    if (tokenized) {
+                        ASSERT_EQ(
+                            torvRewriterOnText(rewriter, "x-none", readNothing, nullptr, &error),
+                            1);
+                    }
+                },
+                piece);
+            EXPECT_EQ(result.status, TORV_REWRITER_OK);
+            EXPECT_EQ(result.output, test.expected)
+                << "in pieces of " << piece << (tokenized ? ", tokenized" : "");
+        }
     }
 }
 
