@@ -77,7 +77,7 @@ bool Rewriter::elementOpened(OpenElement &element, const html5::TagToken *tag) {
     // Most elements need nothing of their own.
     if (!anyElementHandler && frame.textHandlers == inheritedText &&
         frame.commentHandlers == inheritedComments) {
-        if (tag != nullptr) {
+        if (tag != nullptr && !scanning_) {
             catchUp(tag->source.end);
         }
         return true;
@@ -195,13 +195,13 @@ bool Rewriter::elementClosed(const OpenElement &element, bool byEndTag) {
     }
     const html5::TagToken *endTag = byEndTag ? currentEndTag_ : nullptr;
     if (!element.marked) {
-        if (endTag != nullptr) {
+        if (endTag != nullptr && !scanning_) {
             catchUp(endTag->source.end);
         }
         return true;
     }
     const uint32_t depth = static_cast<uint32_t>(frames_.size() - 1);
-    const uint64_t at = endTag != nullptr ? endTag->source.begin : written_;
+    const uint64_t at = endTag != nullptr ? endTag->source.begin : impliedAt_;
     catchUp(at);
     Frame &frame = frames_[depth];
     if (frame.removeContent && !frame.removed) {

@@ -33,7 +33,7 @@ inline unsigned char loweredByte(char c) {
 
 // lookUpTagName on the name as written, lowering its letters on the way: names are short, and
 // copying one first, or a call to memcmp, costs more than the look-up.
-html5::TagId tagIdOf(const char *name, size_t length) {
+html5::TagId tagIdBytewise(const char *name, size_t length) {
     if (length == 0 || length > 255) {
         return html5::TagId::kUnknown;
     }
@@ -54,12 +54,77 @@ html5::TagId tagIdOf(const char *name, size_t length) {
     return id;
 }
 
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+constexpr uint64_t kOnes = 0x0101010101010101u;
+
+// The first eight bytes of each known name, as a word read from memory holds them.
+struct TagWords {
+    constexpr TagWords() : of{} {
+        for (size_t id = 0; id < html5::kTagIdCount; ++id) {
+            const std::string_view name = html5::kTagNames[id];
+            for (size_t i = 0; i < name.size() && i < 8; ++i) {
+                of[id] |= uint64_t{static_cast<unsigned char>(name[i])} << (8 * i);
+            }
+        }
+    }
+    uint64_t of[html5::kTagIdCount];
+};
+constexpr TagWords kTagWords;
+
+// ASCII capitals of the word's bytes lowered, the other bytes as they are.
+inline uint64_t loweredWord(uint64_t word) {
+    const uint64_t low = word & (0x7f * kOnes);
+    const uint64_t fromA = low + (0x80 - 'A') * kOnes;
+    const uint64_t pastZ = low + (0x80 - 'Z' - 1) * kOnes;
+    return word | (((fromA & ~pastZ & ~word) & (0x80 * kOnes)) >> 2);
+}
+
+// The same, a word at a time for names of up to eight bytes with eight readable.
+html5::TagId tagIdOf(const char *name, size_t length, size_t readable) {
+    if (length == 0 || length > 8 || readable < 8) {
+        return tagIdBytewise(name, length);
+    }
+    uint64_t word;
+    std::memcpy(&word, name, 8);
+    if (length < 8) {
+        word &= (uint64_t{1} << (8 * length)) - 1;
+    }
+    word = loweredWord(word);
+    const uint32_t first = static_cast<uint32_t>(word & 0xff);
+    const uint32_t second = length > 1 ? static_cast<uint32_t>((word >> 8) & 0xff) : first;
+    const uint32_t last = static_cast<uint32_t>((word >> (8 * (length - 1))) & 0xff);
+    const uint32_t key =
+        (static_cast<uint32_t>(length) << 24) | (first << 16) | (second << 8) | last;
+    const html5::TagId id =
+        html5::kTagSlots[(key * html5::kTagSlotMultiplier) >> html5::kTagSlotShift];
+    const auto index = static_cast<size_t>(id);
+    return html5::kTagNames[index].size() == length && kTagWords.of[index] == word
+               ? id
+               : html5::TagId::kUnknown;
+}
+#else
+html5::TagId tagIdOf(const char *name, size_t length, size_t) {
+    return tagIdBytewise(name, length);
+}
+#endif
+
 } // namespace
 
 // Which tags' attributes the selectors read: those of the names their compounds require, or of
 // every tag when a compound that reads attributes names no element (or :lang() and :disabled
 // read the ancestors').
 bool Rewriter::prepareScanning() {
+    // Elements that no selector can match need nothing of the rewriter: with each selector
+    // deciding by the element alone and naming it, those of the other names.
+    uint64_t quiet[4] = {~uint64_t{0}, ~uint64_t{0}, ~uint64_t{0}, ~uint64_t{0}};
+    for (size_t s = 0; s < selectors_.size(); ++s) {
+        const StreamSelector &selector = selectors_[s]->compiled;
+        for (size_t i = 0; i < 4; ++i) {
+            quiet[i] =
+                selector.stateless && selector.bySubject ? quiet[i] & ~selector.subjects[i] : 0;
+        }
+    }
+    nesting_.setQuiet(quiet);
     for (size_t s = 0; s < selectors_.size(); ++s) {
         const selectors::Program &program = selectors_[s]->compiled.program;
         for (size_t c = 0; c < program.compounds.size(); ++c) {
@@ -188,23 +253,22 @@ void Rewriter::scannedText(uint64_t begin, uint64_t end, const char *bytes) {
         const size_t blanks = blankPrefix(bytes, static_cast<size_t>(end - begin));
         if (blanks < end - begin) {
             // The blanks stay in what is open; the body opens after them.
-            catchUp(begin + blanks);
+            impliedAt_ = begin + blanks;
             if (!nesting_.characters("x")) {
                 fail(TORV_REWRITER_OUT_OF_MEMORY, "out of memory");
                 return;
             }
         }
     }
-    catchUp(end);
 }
 
-void Rewriter::scannedOther(uint64_t, uint64_t end) {
-    catchUp(end);
-}
+void Rewriter::scannedOther(uint64_t, uint64_t) {}
 
 void Rewriter::scannedTag(const ScannedTag &scanned) {
-    html5::TagToken tag{};
-    html5::TagToken full{};
+    html5::TagToken tag;
+    tag.attributes = nullptr;
+    tag.attributeCount = 0;
+    html5::TagToken full;
     bool omitted = true;
     if (scanned.unusual) {
         // Bytes the tokenizer changes in the name: only it can say what the name is.
@@ -215,7 +279,15 @@ void Rewriter::scannedTag(const ScannedTag &scanned) {
         omitted = false;
     } else {
         const size_t length = scanned.rawName.size();
-        tag.id = tagIdOf(scanned.rawName.data(), length);
+        tag.id = tagIdOf(scanned.rawName.data(), length, scanned.readable);
+        // Most tags open or close an element no selector can match, and change nothing else.
+        if (tag.id != html5::TagId::kUnknown &&
+            (scanned.endTag ? nesting_.closeQuietly(tag.id) : nesting_.openQuietly(tag.id))) {
+            if (nesting_.failed()) {
+                fail(TORV_REWRITER_OUT_OF_MEMORY, "out of memory");
+            }
+            return;
+        }
         if (tag.id != html5::TagId::kUnknown) {
             tag.name = html5::kTagNames[static_cast<size_t>(tag.id)];
         } else {
@@ -265,6 +337,7 @@ void Rewriter::scanPiece(const char *bytes, size_t length) {
         }
         scanFrom_ += scanner_.scan(join_.data(), join_.size(), scanFrom_, false);
         if (scanFrom_ < pieceBase_ && take == length) {
+            catchUp(scanFrom_);
             keepUndecided();
             return;
         }
@@ -273,6 +346,8 @@ void Rewriter::scanPiece(const char *bytes, size_t length) {
         const size_t offset = static_cast<size_t>(scanFrom_ - pieceBase_);
         scanFrom_ += scanner_.scan(bytes + offset, length - offset, scanFrom_, false);
     }
+    // What comes before the token the piece ends in is decided.
+    catchUp(scanFrom_);
     keepUndecided();
 }
 

@@ -327,6 +327,11 @@ class Rewriter final : public NestingListener, private ScanListener {
     uint64_t heldBase_ = 0;
     uint64_t written_ = 0;
     size_t largestHeld_ = 0;
+    // Where an element that ends now without its end tag ends: before the token being read,
+    // after the blanks of a text that opens the body, or at the end of the input. While the
+    // scanner reads, written_ lags behind the tokens: bytes no handler changes go out when
+    // something else must, or at the end of the piece.
+    uint64_t impliedAt_ = 0;
 
     // Output not yet handed over: bytes of the piece from pendingFrom_ to pendingTo_, or bytes
     // in out_ (never both).

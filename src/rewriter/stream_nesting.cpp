@@ -20,6 +20,33 @@ inline constexpr TagSet kMathMlTextIntegration = {TagId::kMi, TagId::kMo, TagId:
                                                   TagId::kMtext};
 inline constexpr TagSet kSvgIntegration = {TagId::kForeignobject, TagId::kDesc, TagId::kTitle};
 
+// Start tags in the body that do more than open an element in the current one: they close or
+// imply others, switch the tokenizer, start foreign content, or are ignored.
+inline constexpr TagSet kStartTagsOfTheirOwn = {
+    TagId::kHtml,     TagId::kHead,       TagId::kBody,      TagId::kFrameset, TagId::kImage,
+    TagId::kCaption,  TagId::kCol,        TagId::kColgroup,  TagId::kTbody,    TagId::kTd,
+    TagId::kTfoot,    TagId::kTh,         TagId::kThead,     TagId::kTr,       TagId::kTable,
+    TagId::kLi,       TagId::kDd,         TagId::kDt,        TagId::kAddress,  TagId::kArticle,
+    TagId::kAside,    TagId::kBlockquote, TagId::kCenter,    TagId::kDetails,  TagId::kDialog,
+    TagId::kDir,      TagId::kDiv,        TagId::kDl,        TagId::kFieldset, TagId::kFigcaption,
+    TagId::kFigure,   TagId::kFooter,     TagId::kHeader,    TagId::kHgroup,   TagId::kMain,
+    TagId::kMenu,     TagId::kNav,        TagId::kOl,        TagId::kP,        TagId::kSearch,
+    TagId::kSection,  TagId::kSummary,    TagId::kUl,        TagId::kH1,       TagId::kH2,
+    TagId::kH3,       TagId::kH4,         TagId::kH5,        TagId::kH6,       TagId::kPre,
+    TagId::kListing,  TagId::kForm,       TagId::kPlaintext, TagId::kHr,       TagId::kXmp,
+    TagId::kButton,   TagId::kNobr,       TagId::kA,         TagId::kSelect,   TagId::kInput,
+    TagId::kKeygen,   TagId::kTextarea,   TagId::kOption,    TagId::kOptgroup, TagId::kRb,
+    TagId::kRtc,      TagId::kRp,         TagId::kRt,        TagId::kSvg,      TagId::kMath,
+    TagId::kTitle,    TagId::kStyle,      TagId::kIframe,    TagId::kNoembed,  TagId::kNoframes,
+    TagId::kNoscript, TagId::kScript};
+inline constexpr TagSet kPlainInBody = kStartTagsOfTheirOwn.complement();
+static_assert(kStartTagsOfTheirOwn.covers(kClosesParagraph) &&
+              kStartTagsOfTheirOwn.covers(kTableParts) && kStartTagsOfTheirOwn.covers(kHeadings));
+
+// End tags that do more than close the current element when it has their name.
+inline constexpr TagSet kEndTagsOfTheirOwn = {TagId::kBody, TagId::kHtml, TagId::kBr, TagId::kHead,
+                                              TagId::kForm};
+
 bool isBlankText(std::string_view text) {
     for (const char c : text) {
         if (c != ' ' && c != '\t' && c != '\n' && c != '\f' && c != '\r') {
@@ -149,7 +176,8 @@ bool StreamNesting::push(TagId id, std::string_view name, uint8_t ns, const TagT
         failed_ = true;
         return false;
     }
-    if (!listener_.elementOpened(stack_[stack_.size() - 1], tag)) {
+    count(element, 1);
+    if (!isQuiet(id) && !listener_.elementOpened(stack_[stack_.size() - 1], tag)) {
         failed_ = true;
         return false;
     }
@@ -159,8 +187,9 @@ bool StreamNesting::push(TagId id, std::string_view name, uint8_t ns, const TagT
 bool StreamNesting::pop(bool byEndTag) {
     const OpenElement element = stack_.back();
     stack_.truncate(stack_.size() - 1);
+    count(element, -1);
     names_.truncate(element.nameOffset);
-    if (!listener_.elementClosed(element, byEndTag)) {
+    if (!isQuiet(element.id) && !listener_.elementClosed(element, byEndTag)) {
         failed_ = true;
         return false;
     }
@@ -225,6 +254,9 @@ bool StreamNesting::closeThrough(long index, bool &closed) {
 }
 
 bool StreamNesting::closeParagraph() {
+    if (openParagraphs_ == 0) {
+        return true;
+    }
     const long index = inScope(TagId::kP, true, false);
     if (index < 0) {
         return true;
@@ -292,10 +324,47 @@ bool StreamNesting::startTag(const TagToken &tag, bool &opened, TokenizerState &
     if (failed_) {
         return false;
     }
+    // Most tags of a body open an element inside the current one and do nothing else.
+    if (phase_ == Phase::inBody && !stack_.empty() && current().ns == kHtml &&
+        (tag.id == TagId::kUnknown || kPlainInBody.has(tag.id))) {
+        opened = true;
+        return push(tag.id, tag.name, kHtml, &tag) && (!kVoidElements.has(tag.id) || pop(false));
+    }
     if (followsHtmlRules(tag)) {
         return htmlStartTag(tag, opened, state);
     }
     return foreignStartTag(tag, opened);
+}
+
+bool StreamNesting::openQuietly(TagId id) {
+    if (phase_ != Phase::inBody || stack_.empty() || current().ns != kHtml ||
+        !kPlainInBody.has(id) || !isQuiet(id) || failed_) {
+        return false;
+    }
+    if (kVoidElements.has(id)) {
+        return true; // opened and closed at once, and no one hears of it
+    }
+    OpenElement element{};
+    element.id = id;
+    element.ns = kHtml;
+    element.nameOffset = static_cast<uint32_t>(names_.size());
+    element.exactOffset = element.nameOffset;
+    element.nameLength = element.exactLength =
+        static_cast<uint32_t>(html5::kTagNames[static_cast<size_t>(id)].size());
+    if (!stack_.push(element)) {
+        failed_ = true;
+    }
+    return true;
+}
+
+bool StreamNesting::closeQuietly(TagId id) {
+    if (stack_.empty() || current().ns != kHtml || current().id != id || id == TagId::kUnknown ||
+        kEndTagsOfTheirOwn.has(id) || !isQuiet(id) || failed_) {
+        return false;
+    }
+    count(current(), -1);
+    stack_.truncate(stack_.size() - 1);
+    return true;
 }
 
 bool StreamNesting::foreignStartTag(const TagToken &tag, bool &opened) {
@@ -432,7 +501,7 @@ bool StreamNesting::bodyStartTag(const TagToken &tag, bool &opened, TokenizerSta
         case TagId::kA:
             // An open a, if any, ends first: the adoption agency's result when nothing is
             // misnested around it.
-            for (size_t i = stack_.size(); i-- > 0;) {
+            for (size_t i = openAnchors_ != 0 ? stack_.size() : 0; i-- > 0;) {
                 const OpenElement &element = stack_[i];
                 if (isHtml(element, TagId::kA)) {
                     index = static_cast<long>(i);
@@ -580,6 +649,12 @@ bool StreamNesting::endTag(const TagToken &tag, bool &closed) {
     if (stack_.empty()) {
         return true;
     }
+    // Most end tags close the current element and nothing else.
+    if (current().ns == kHtml && current().id == tag.id && tag.id != TagId::kUnknown &&
+        !kEndTagsOfTheirOwn.has(tag.id)) {
+        closed = true;
+        return pop(true);
+    }
     if (current().ns != kHtml) {
         if (tag.id == TagId::kBr || tag.id == TagId::kP) {
             while (!stack_.empty() && current().ns != kHtml && !current().htmlIntegration &&
@@ -671,6 +746,11 @@ bool StreamNesting::htmlEndTag(const TagToken &tag, bool &closed) {
         }
     }
     return true;
+}
+
+bool StreamNesting::opensBody(std::string_view text) const {
+    return phase_ != Phase::inBody && !isBlankText(text) &&
+           (stack_.empty() || isHtml(current(), TagId::kHtml) || isHtml(current(), TagId::kHead));
 }
 
 bool StreamNesting::characters(std::string_view text) {

@@ -63,10 +63,18 @@ class StreamNesting {
     // closed: whether the tag closed an element of its own (else it changes nothing or closes
     // only elements implied to end).
     bool endTag(const TagToken &tag, bool &closed);
+    // The same for a tag of a known name that only opens an HTML element in the current one,
+    // or only closes the current one, and whose element is quiet: false (and nothing done)
+    // for any other, which then goes to startTag or endTag.
+    bool openQuietly(TagId id);
+    bool closeQuietly(TagId id);
     // Text that is not all blanks before the body starts opens the body.
     bool characters(std::string_view text);
     // Whether text could still open the body (so its blanks and the rest go apart).
     bool beforeBody() const { return phase_ != Phase::inBody; }
+    // Whether the text would open the body: it is not all blanks, and not inside an element of
+    // the head (a title, a script, ...).
+    bool opensBody(std::string_view text) const;
     // Closes every element.
     bool endOfFile();
 
@@ -91,6 +99,14 @@ class StreamNesting {
     }
     bool failed() const { return failed_; }
 
+    // Elements of these ids open and close without the listener hearing of it: it has nothing
+    // to do for them. By TagId, kUnknown's bit for elements of unknown names.
+    void setQuiet(const uint64_t quiet[4]) {
+        for (size_t i = 0; i < 4; ++i) {
+            quiet_[i] = quiet[i];
+        }
+    }
+
   private:
     enum class Phase : uint8_t { beforeHtml, beforeHead, inHead, afterHead, inBody };
 
@@ -114,6 +130,17 @@ class StreamNesting {
     bool isHtml(const OpenElement &element, TagId id) const {
         return element.ns == 1 && element.id == id;
     }
+    void count(const OpenElement &element, int change) {
+        if (element.ns == 1 && element.id == TagId::kA) {
+            openAnchors_ += static_cast<uint32_t>(change);
+        } else if (element.ns == 1 && element.id == TagId::kP) {
+            openParagraphs_ += static_cast<uint32_t>(change);
+        }
+    }
+    bool isQuiet(TagId id) const {
+        const auto index = static_cast<size_t>(id);
+        return ((quiet_[index >> 6] >> (index & 63)) & 1) != 0;
+    }
 
     NestingListener &listener_;
     selectors::Growable<OpenElement> stack_;
@@ -122,6 +149,10 @@ class StreamNesting {
     bool scripting_;
     bool formOpen_ = false;
     bool failed_ = false;
+    uint64_t quiet_[4] = {};
+    // Open HTML a and p elements, so that the searches for them are made only when one is.
+    uint32_t openAnchors_ = 0;
+    uint32_t openParagraphs_ = 0;
 };
 
 } // namespace torv::rewriter

@@ -293,6 +293,7 @@ const char *TagScanner::tagAt(const char *at, bool endTag) {
     tag.begin = base_ + static_cast<uint64_t>(at - begin_);
     tag.end = base_ + static_cast<uint64_t>(p - begin_);
     tag.rawName = std::string_view(nameStart, static_cast<size_t>(nameEnd - nameStart));
+    tag.readable = static_cast<size_t>(end_ - nameStart);
     tag.endTag = endTag;
     tag.selfClosing = selfClosing;
     tag.unusual = unusual;

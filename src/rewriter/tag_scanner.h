@@ -24,6 +24,7 @@ struct ScannedTag {
     uint64_t begin;           // "<"
     uint64_t end;             // after ">"
     std::string_view rawName; // as written: the bytes after "<" or "</"
+    size_t readable;          // bytes that may be read from rawName.data() on: more than its size
     bool endTag;
     bool selfClosing;
     // A byte the tokenizer would change is in the tag (NUL, CR, non-ASCII): only the tokenizer
