@@ -43,6 +43,16 @@ inline constexpr TagSet kPlainInBody = kStartTagsOfTheirOwn.complement();
 static_assert(kStartTagsOfTheirOwn.covers(kClosesParagraph) &&
               kStartTagsOfTheirOwn.covers(kTableParts) && kStartTagsOfTheirOwn.covers(kHeadings));
 
+// Start tags that close an open p and otherwise only open an element in the current one.
+inline constexpr TagSet kOpensAfterParagraph = {
+    TagId::kAddress,  TagId::kArticle,    TagId::kAside,   TagId::kBlockquote, TagId::kCenter,
+    TagId::kDetails,  TagId::kDialog,     TagId::kDir,     TagId::kDiv,        TagId::kDl,
+    TagId::kFieldset, TagId::kFigcaption, TagId::kFigure,  TagId::kFooter,     TagId::kHeader,
+    TagId::kHgroup,   TagId::kMain,       TagId::kMenu,    TagId::kNav,        TagId::kOl,
+    TagId::kP,        TagId::kSearch,     TagId::kSection, TagId::kSummary,    TagId::kUl,
+    TagId::kPre,      TagId::kListing,    TagId::kHr};
+static_assert(kClosesParagraph.covers(kOpensAfterParagraph));
+
 // End tags that do more than close the current element when it has their name.
 inline constexpr TagSet kEndTagsOfTheirOwn = {TagId::kBody, TagId::kHtml, TagId::kBr, TagId::kHead,
                                               TagId::kForm};
@@ -172,11 +182,11 @@ bool StreamNesting::push(TagId id, std::string_view name, uint8_t ns, const TagT
             encoding != nullptr && (equalsIgnoringCase(encoding->value, "text/html") ||
                                     equalsIgnoringCase(encoding->value, "application/xhtml+xml"));
     }
+    inheritScopes(element);
     if (!stack_.push(element)) {
         failed_ = true;
         return false;
     }
-    count(element, 1);
     if (!isQuiet(id) && !listener_.elementOpened(stack_[stack_.size() - 1], tag)) {
         failed_ = true;
         return false;
@@ -184,10 +194,20 @@ bool StreamNesting::push(TagId id, std::string_view name, uint8_t ns, const TagT
     return true;
 }
 
+void StreamNesting::inheritScopes(OpenElement &element) const {
+    const bool html = element.ns == kHtml;
+    const OpenElement *parent = stack_.empty() ? nullptr : &stack_[stack_.size() - 1];
+    element.paragraphInScope =
+        (html && element.id == TagId::kP) ||
+        (parent != nullptr && parent->paragraphInScope && !isScopeBoundary(element, true, false));
+    element.anchorInScope =
+        (html && element.id == TagId::kA) ||
+        (parent != nullptr && parent->anchorInScope && !(html && kScopeBoundaries.has(element.id)));
+}
+
 bool StreamNesting::pop(bool byEndTag) {
     const OpenElement element = stack_.back();
     stack_.truncate(stack_.size() - 1);
-    count(element, -1);
     names_.truncate(element.nameOffset);
     if (!isQuiet(element.id) && !listener_.elementClosed(element, byEndTag)) {
         failed_ = true;
@@ -254,7 +274,7 @@ bool StreamNesting::closeThrough(long index, bool &closed) {
 }
 
 bool StreamNesting::closeParagraph() {
-    if (openParagraphs_ == 0) {
+    if (stack_.empty() || !current().paragraphInScope) {
         return true;
     }
     const long index = inScope(TagId::kP, true, false);
@@ -326,7 +346,7 @@ bool StreamNesting::startTag(const TagToken &tag, bool &opened, TokenizerState &
     }
     // Most tags of a body open an element inside the current one and do nothing else.
     if (phase_ == Phase::inBody && !stack_.empty() && current().ns == kHtml &&
-        (tag.id == TagId::kUnknown || kPlainInBody.has(tag.id))) {
+        (tag.id == TagId::kUnknown || opensPlainly(tag.id))) {
         opened = true;
         return push(tag.id, tag.name, kHtml, &tag) && (!kVoidElements.has(tag.id) || pop(false));
     }
@@ -336,9 +356,30 @@ bool StreamNesting::startTag(const TagToken &tag, bool &opened, TokenizerState &
     return foreignStartTag(tag, opened);
 }
 
+bool StreamNesting::opensPlainly(TagId id) const {
+    if (kPlainInBody.has(id)) {
+        return true;
+    }
+    switch (id) {
+        case TagId::kA:
+            return !current().anchorInScope;
+        case TagId::kLi:
+        case TagId::kDd:
+        case TagId::kDt: {
+            // The search for an open item stops at once at a special element.
+            const TagId parent = current().id;
+            return !current().paragraphInScope && isSpecial(current()) &&
+                   parent != TagId::kAddress && parent != TagId::kDiv && parent != TagId::kP &&
+                   parent != TagId::kLi && parent != TagId::kDd && parent != TagId::kDt;
+        }
+        default:
+            return !current().paragraphInScope && kOpensAfterParagraph.has(id);
+    }
+}
+
 bool StreamNesting::openQuietly(TagId id) {
-    if (phase_ != Phase::inBody || stack_.empty() || current().ns != kHtml ||
-        !kPlainInBody.has(id) || !isQuiet(id) || failed_) {
+    if (phase_ != Phase::inBody || stack_.empty() || current().ns != kHtml || !isQuiet(id) ||
+        failed_ || !opensPlainly(id)) {
         return false;
     }
     if (kVoidElements.has(id)) {
@@ -351,6 +392,7 @@ bool StreamNesting::openQuietly(TagId id) {
     element.exactOffset = element.nameOffset;
     element.nameLength = element.exactLength =
         static_cast<uint32_t>(html5::kTagNames[static_cast<size_t>(id)].size());
+    inheritScopes(element);
     if (!stack_.push(element)) {
         failed_ = true;
     }
@@ -362,7 +404,6 @@ bool StreamNesting::closeQuietly(TagId id) {
         kEndTagsOfTheirOwn.has(id) || !isQuiet(id) || failed_) {
         return false;
     }
-    count(current(), -1);
     stack_.truncate(stack_.size() - 1);
     return true;
 }
@@ -501,7 +542,7 @@ bool StreamNesting::bodyStartTag(const TagToken &tag, bool &opened, TokenizerSta
         case TagId::kA:
             // An open a, if any, ends first: the adoption agency's result when nothing is
             // misnested around it.
-            for (size_t i = openAnchors_ != 0 ? stack_.size() : 0; i-- > 0;) {
+            for (size_t i = current().anchorInScope ? stack_.size() : 0; i-- > 0;) {
                 const OpenElement &element = stack_[i];
                 if (isHtml(element, TagId::kA)) {
                     index = static_cast<long>(i);

@@ -29,7 +29,11 @@ struct OpenElement {
     bool htmlIntegration; // start tags inside follow HTML's rules (foreignObject, ...)
     bool storedName;      // its names are in the name store (else the table's, by id)
     bool marked;          // the listener's own mark
-    uint32_t nameOffset;  // lowercased name in the nesting's name store
+    // Whether a p is open in button scope, and an a up to the first HTML scope boundary, seen
+    // from this element: the searches the start tags of blocks and of a would make.
+    bool paragraphInScope;
+    bool anchorInScope;
+    uint32_t nameOffset; // lowercased name in the nesting's name store
     uint32_t nameLength;
     uint32_t exactOffset; // the name a tree gives it (SVG names in mixed case)
     uint32_t exactLength;
@@ -67,6 +71,9 @@ class StreamNesting {
     // or only closes the current one, and whose element is quiet: false (and nothing done)
     // for any other, which then goes to startTag or endTag.
     bool openQuietly(TagId id);
+    // Whether a start tag of that id only opens an element in the current one (an HTML element,
+    // in the body), as things stand.
+    bool opensPlainly(TagId id) const;
     bool closeQuietly(TagId id);
     // Text that is not all blanks before the body starts opens the body.
     bool characters(std::string_view text);
@@ -130,13 +137,8 @@ class StreamNesting {
     bool isHtml(const OpenElement &element, TagId id) const {
         return element.ns == 1 && element.id == id;
     }
-    void count(const OpenElement &element, int change) {
-        if (element.ns == 1 && element.id == TagId::kA) {
-            openAnchors_ += static_cast<uint32_t>(change);
-        } else if (element.ns == 1 && element.id == TagId::kP) {
-            openParagraphs_ += static_cast<uint32_t>(change);
-        }
-    }
+    // The scopes an element opened in the current one sees.
+    void inheritScopes(OpenElement &element) const;
     bool isQuiet(TagId id) const {
         const auto index = static_cast<size_t>(id);
         return ((quiet_[index >> 6] >> (index & 63)) & 1) != 0;
@@ -150,9 +152,6 @@ class StreamNesting {
     bool formOpen_ = false;
     bool failed_ = false;
     uint64_t quiet_[4] = {};
-    // Open HTML a and p elements, so that the searches for them are made only when one is.
-    uint32_t openAnchors_ = 0;
-    uint32_t openParagraphs_ = 0;
 };
 
 } // namespace torv::rewriter
