@@ -125,6 +125,7 @@ bool Rewriter::prepareScanning() {
         }
     }
     nesting_.setQuiet(quiet);
+    scanner_.reportText(anyMatcher_);
     for (size_t s = 0; s < selectors_.size(); ++s) {
         const selectors::Program &program = selectors_[s]->compiled.program;
         for (size_t c = 0; c < program.compounds.size(); ++c) {
@@ -259,6 +260,10 @@ void Rewriter::scannedText(uint64_t begin, uint64_t end, const char *bytes) {
                 return;
             }
         }
+    }
+    // Once the body is open text changes nothing the scanner's listener keeps.
+    if (!nesting_.beforeBody()) {
+        scanner_.reportText(false);
     }
 }
 

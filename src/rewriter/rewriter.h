@@ -134,7 +134,6 @@ class Rewriter final : public NestingListener, private ScanListener {
     void scannedTag(const ScannedTag &tag) override;
     void scannedOther(uint64_t begin, uint64_t end) override;
     bool scannedInForeignContent() override { return nesting_.inForeignContent(); }
-    bool scanGoesOn() override { return ok(); }
     void captureTag(const html5::TagToken &tag);
 
     // ----- the nesting's listener (rewrite_elements.cpp) -----
