@@ -270,6 +270,24 @@ void Rewriter::scannedText(uint64_t begin, uint64_t end, const char *bytes) {
 void Rewriter::scannedOther(uint64_t, uint64_t) {}
 
 void Rewriter::scannedTag(const ScannedTag &scanned) {
+    html5::TagId id = html5::TagId::kUnknown;
+    if (!scanned.unusual) {
+        id = tagIdOf(scanned.rawName.data(), scanned.rawName.size(), scanned.readable);
+        // Most tags open or close an element no selector can match, and change nothing else.
+        if (id != html5::TagId::kUnknown &&
+            (scanned.endTag ? nesting_.closeQuietly(id) : nesting_.openQuietly(id))) {
+            if (nesting_.failed()) {
+                fail(TORV_REWRITER_OUT_OF_MEMORY, "out of memory");
+            }
+            return;
+        }
+    }
+    tagAsToken(scanned, id);
+}
+
+// A tag the nesting and the matchers follow as the tokenizer's tags, id its name's TagId when
+// it is not unusual.
+void Rewriter::tagAsToken(const ScannedTag &scanned, html5::TagId id) {
     html5::TagToken tag;
     tag.attributes = nullptr;
     tag.attributeCount = 0;
@@ -284,15 +302,7 @@ void Rewriter::scannedTag(const ScannedTag &scanned) {
         omitted = false;
     } else {
         const size_t length = scanned.rawName.size();
-        tag.id = tagIdOf(scanned.rawName.data(), length, scanned.readable);
-        // Most tags open or close an element no selector can match, and change nothing else.
-        if (tag.id != html5::TagId::kUnknown &&
-            (scanned.endTag ? nesting_.closeQuietly(tag.id) : nesting_.openQuietly(tag.id))) {
-            if (nesting_.failed()) {
-                fail(TORV_REWRITER_OUT_OF_MEMORY, "out of memory");
-            }
-            return;
-        }
+        tag.id = id;
         if (tag.id != html5::TagId::kUnknown) {
             tag.name = html5::kTagNames[static_cast<size_t>(tag.id)];
         } else {

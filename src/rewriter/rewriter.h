@@ -135,6 +135,7 @@ class Rewriter final : public NestingListener, private ScanListener {
     void scannedOther(uint64_t begin, uint64_t end) override;
     bool scannedInForeignContent() override { return nesting_.inForeignContent(); }
     void captureTag(const html5::TagToken &tag);
+    void tagAsToken(const ScannedTag &scanned, html5::TagId id);
 
     // ----- the nesting's listener (rewrite_elements.cpp) -----
     bool elementOpened(OpenElement &element, const html5::TagToken *tag) override;

@@ -152,6 +152,29 @@ bool holdsRawText(const OpenElement &element, bool scripting) {
     }
 }
 
+StreamNesting::StreamNesting(NestingListener &listener, bool scripting)
+    : listener_(listener), scripting_(scripting) {
+    for (size_t i = 0; i < html5::kTagIdCount; ++i) {
+        const auto id = static_cast<TagId>(i);
+        uint8_t traits = 0;
+        traits |= kPlainInBody.has(id) ? kPlain : 0;
+        traits |= kOpensAfterParagraph.has(id) ? kAfterParagraph : 0;
+        traits |= id == TagId::kLi || id == TagId::kDd || id == TagId::kDt ? kItem : 0;
+        traits |= kVoidElements.has(id) ? kVoid : 0;
+        traits |= kScopeBoundaries.has(id) || id == TagId::kButton ? kButtonScopeEnd : 0;
+        traits |= kScopeBoundaries.has(id) ? kScopeEnd : 0;
+        traits |= id != TagId::kUnknown && !kEndTagsOfTheirOwn.has(id) ? kEndsItself : 0;
+        traits_[i] = traits;
+    }
+}
+
+void StreamNesting::setQuiet(const uint64_t quiet[4]) {
+    for (size_t i = 0; i < html5::kTagIdCount; ++i) {
+        const bool quietHere = ((quiet[i >> 6] >> (i & 63)) & 1) != 0;
+        traits_[i] = static_cast<uint8_t>(quietHere ? traits_[i] | kQuiet : traits_[i] & ~kQuiet);
+    }
+}
+
 bool StreamNesting::push(TagId id, std::string_view name, uint8_t ns, const TagToken *tag) {
     OpenElement element{};
     element.id = id;
@@ -346,7 +369,8 @@ bool StreamNesting::startTag(const TagToken &tag, bool &opened, TokenizerState &
     }
     // Most tags of a body open an element inside the current one and do nothing else.
     if (phase_ == Phase::inBody && !stack_.empty() && current().ns == kHtml &&
-        (tag.id == TagId::kUnknown || opensPlainly(tag.id))) {
+        (tag.id == TagId::kUnknown ||
+         opensPlainly(tag.id, traits_[static_cast<size_t>(tag.id)], current()))) {
         opened = true;
         return push(tag.id, tag.name, kHtml, &tag) && (!kVoidElements.has(tag.id) || pop(false));
     }
@@ -356,56 +380,12 @@ bool StreamNesting::startTag(const TagToken &tag, bool &opened, TokenizerState &
     return foreignStartTag(tag, opened);
 }
 
-bool StreamNesting::opensPlainly(TagId id) const {
-    if (kPlainInBody.has(id)) {
-        return true;
-    }
-    switch (id) {
-        case TagId::kA:
-            return !current().anchorInScope;
-        case TagId::kLi:
-        case TagId::kDd:
-        case TagId::kDt: {
-            // The search for an open item stops at once at a special element.
-            const TagId parent = current().id;
-            return !current().paragraphInScope && isSpecial(current()) &&
-                   parent != TagId::kAddress && parent != TagId::kDiv && parent != TagId::kP &&
-                   parent != TagId::kLi && parent != TagId::kDd && parent != TagId::kDt;
-        }
-        default:
-            return !current().paragraphInScope && kOpensAfterParagraph.has(id);
-    }
-}
-
-bool StreamNesting::openQuietly(TagId id) {
-    if (phase_ != Phase::inBody || stack_.empty() || current().ns != kHtml || !isQuiet(id) ||
-        failed_ || !opensPlainly(id)) {
-        return false;
-    }
-    if (kVoidElements.has(id)) {
-        return true; // opened and closed at once, and no one hears of it
-    }
-    OpenElement element{};
-    element.id = id;
-    element.ns = kHtml;
-    element.nameOffset = static_cast<uint32_t>(names_.size());
-    element.exactOffset = element.nameOffset;
-    element.nameLength = element.exactLength =
-        static_cast<uint32_t>(html5::kTagNames[static_cast<size_t>(id)].size());
-    inheritScopes(element);
-    if (!stack_.push(element)) {
-        failed_ = true;
-    }
-    return true;
-}
-
-bool StreamNesting::closeQuietly(TagId id) {
-    if (stack_.empty() || current().ns != kHtml || current().id != id || id == TagId::kUnknown ||
-        kEndTagsOfTheirOwn.has(id) || !isQuiet(id) || failed_) {
-        return false;
-    }
-    stack_.truncate(stack_.size() - 1);
-    return true;
+bool StreamNesting::itemOpensPlainly(const OpenElement &parent) const {
+    // The search for an open item stops at once at a special element.
+    const TagId id = parent.id;
+    return !parent.paragraphInScope && isSpecial(parent) && id != TagId::kAddress &&
+           id != TagId::kDiv && id != TagId::kP && id != TagId::kLi && id != TagId::kDd &&
+           id != TagId::kDt;
 }
 
 bool StreamNesting::foreignStartTag(const TagToken &tag, bool &opened) {
