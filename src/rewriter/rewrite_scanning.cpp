@@ -6,6 +6,10 @@
 
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace torv::rewriter {
 
 namespace {
@@ -107,6 +111,40 @@ html5::TagId tagIdOf(const char *name, size_t length, size_t) {
     return tagIdBytewise(name, length);
 }
 #endif
+
+inline bool isTagBlank(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\f';
+}
+
+// Whether the tokenizer reads every byte as it is: no reference, CR, NUL or non-ASCII byte.
+bool plainBytes(const char *bytes, size_t length) {
+#if defined(__SSE2__)
+    if (length >= 16) {
+        // Sixteen bytes at a time, the last block reaching back over bytes already seen.
+        for (size_t i = 0;; i += 16) {
+            const size_t at = i + 16 <= length ? i : length - 16;
+            const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i *>(bytes + at));
+            const __m128i odd =
+                _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(block, _mm_set1_epi8('&')),
+                                          _mm_cmpeq_epi8(block, _mm_set1_epi8('\r'))),
+                             _mm_cmpeq_epi8(block, _mm_setzero_si128()));
+            if (_mm_movemask_epi8(_mm_or_si128(odd, block)) != 0) {
+                return false;
+            }
+            if (at + 16 == length) {
+                return true;
+            }
+        }
+    }
+#endif
+    for (size_t i = 0; i < length; ++i) {
+        const auto byte = static_cast<unsigned char>(bytes[i]);
+        if (byte == '&' || byte == '\r' || byte == 0 || byte >= 0x80) {
+            return false;
+        }
+    }
+    return true;
+}
 
 } // namespace
 
@@ -239,6 +277,10 @@ bool Rewriter::tokenizeTag(uint64_t begin, uint64_t end, html5::TagToken &full) 
     if (!contiguousInput(begin, end, bytes)) {
         return false;
     }
+    if (readPlainTag(bytes, static_cast<size_t>(end - begin), begin)) {
+        full = capturedTag_;
+        return ok();
+    }
     captured_ = false;
     captureBase_ = begin;
     if (!tagTokenizer_.feed(bytes, static_cast<size_t>(end - begin)) || !captured_) {
@@ -247,6 +289,147 @@ bool Rewriter::tokenizeTag(uint64_t begin, uint64_t end, html5::TagToken &full) 
     }
     full = capturedTag_;
     return ok();
+}
+
+// A start tag without a byte the tokenizer would change (a reference, CR, NUL, a non-ASCII byte)
+// is read here, as the tokenizer reads it: names with their letters lowercased, repeated names
+// dropped, values as written. False for any other tag.
+bool Rewriter::readPlainTag(const char *bytes, size_t length, uint64_t begin) {
+    if (length < 3 || bytes[1] == '/' || !plainBytes(bytes, length)) {
+        return false;
+    }
+    size_t p = 1;
+    while (p < length && !isTagBlank(bytes[p]) && bytes[p] != '/' && bytes[p] != '>') {
+        ++p;
+    }
+    capturedStrings_.clear();
+    capturedAttributes_.clear();
+    if (!capturedStrings_.reserve(length)) {
+        fail(TORV_REWRITER_OUT_OF_MEMORY, "out of memory");
+        return false;
+    }
+    char *strings = capturedStrings_.data();
+    size_t stored = 0;
+    for (size_t i = 1; i < p; ++i) {
+        strings[stored++] = static_cast<char>(loweredByte(bytes[i]));
+    }
+    const size_t nameLength = stored;
+    // Each attribute as offsets into strings (its name and value, which take no more bytes than
+    // the tag) and bytes (its source), its views made once all are read.
+    struct Found {
+        size_t name, nameLength, value, valueLength, begin, end;
+    };
+    Found found[kPlainAttributes];
+    size_t count = 0;
+    bool selfClosing = false;
+    enum class State : uint8_t { beforeName, afterName, beforeValue, afterValue, selfClosing };
+    State state = State::beforeName;
+    while (p < length) {
+        const char c = bytes[p];
+        if (c == '>') {
+            break;
+        }
+        if (state == State::selfClosing) {
+            state = State::beforeName; // read again before an attribute name
+            continue;
+        }
+        if (isTagBlank(c)) {
+            state = state == State::afterValue ? State::beforeName : state;
+            ++p;
+            continue;
+        }
+        if (c == '/' && state != State::beforeValue) {
+            state = State::selfClosing;
+            ++p;
+            if (p < length && bytes[p] == '>') {
+                selfClosing = true;
+            }
+            continue;
+        }
+        if (c == '=' && state == State::afterName) {
+            state = State::beforeValue;
+            ++p;
+            continue;
+        }
+        if (state == State::beforeValue) {
+            Found &attribute = found[count - 1];
+            size_t valueEnd;
+            if (c == '"' || c == '\'') {
+                const void *quote = std::memchr(bytes + p + 1, c, length - p - 1);
+                if (quote == nullptr) {
+                    return false; // the scanner saw the tag end: not reached
+                }
+                valueEnd = static_cast<size_t>(static_cast<const char *>(quote) - bytes);
+                attribute.value = p + 1;
+                attribute.end = valueEnd + 1;
+            } else {
+                valueEnd = p;
+                while (valueEnd < length && !isTagBlank(bytes[valueEnd]) &&
+                       bytes[valueEnd] != '>') {
+                    ++valueEnd;
+                }
+                attribute.value = p;
+                attribute.end = valueEnd;
+            }
+            attribute.valueLength = valueEnd - attribute.value;
+            std::memcpy(strings + stored, bytes + attribute.value, attribute.valueLength);
+            attribute.value = stored;
+            stored += attribute.valueLength;
+            p = attribute.end;
+            state = State::afterValue;
+            continue;
+        }
+        // A name: "=" may start it, then up to a blank, "/", "=" or ">".
+        if (count == kPlainAttributes) {
+            return false;
+        }
+        Found &attribute = found[count++];
+        attribute.begin = p;
+        attribute.name = stored;
+        size_t q = p + 1;
+        while (q < length && !isTagBlank(bytes[q]) && bytes[q] != '/' && bytes[q] != '=' &&
+               bytes[q] != '>') {
+            ++q;
+        }
+        for (size_t i = p; i < q; ++i) {
+            strings[stored++] = static_cast<char>(loweredByte(bytes[i]));
+        }
+        attribute.nameLength = q - p;
+        attribute.value = attribute.valueLength = 0;
+        attribute.end = q;
+        p = q;
+        state = State::afterName;
+    }
+    if (p >= length) {
+        return false;
+    }
+    if (!capturedAttributes_.reserve(count)) {
+        fail(TORV_REWRITER_OUT_OF_MEMORY, "out of memory");
+        return false;
+    }
+    for (size_t i = 0; i < count; ++i) {
+        const std::string_view name(strings + found[i].name, found[i].nameLength);
+        bool repeated = false;
+        for (size_t j = 0; j < capturedAttributes_.size() && !repeated; ++j) {
+            repeated = capturedAttributes_[j].name == name;
+        }
+        if (repeated) {
+            continue;
+        }
+        html5::Attribute attribute;
+        attribute.name = name;
+        attribute.value = std::string_view(strings + found[i].value, found[i].valueLength);
+        attribute.source = {begin + found[i].begin, begin + found[i].end};
+        capturedAttributes_.push(attribute);
+    }
+    capturedTag_.name = std::string_view(strings, nameLength);
+    capturedTag_.id = html5::lookUpTagName(strings, nameLength);
+    capturedTag_.selfClosing = selfClosing;
+    capturedTag_.attributes = capturedAttributes_.data();
+    capturedTag_.attributeCount = capturedAttributes_.size();
+    capturedTag_.source = {begin, begin + length};
+    captured_ = true;
+    return true;
 }
 
 void Rewriter::scannedText(uint64_t begin, uint64_t end, const char *bytes) {

@@ -235,6 +235,8 @@ class Rewriter final : public NestingListener, private ScanListener {
     void finishScan();
     // The tag at [begin, end) tokenized on its own into full; false when memory ran short.
     bool tokenizeTag(uint64_t begin, uint64_t end, html5::TagToken &full);
+    bool readPlainTag(const char *bytes, size_t length, uint64_t begin);
+    static constexpr size_t kPlainAttributes = 32; // more go to the tokenizer
     bool attributesMatter(html5::TagId id, std::string_view name) const;
     void switchState(html5::TokenizerState state, std::string_view name);
 
@@ -266,6 +268,8 @@ class Rewriter final : public NestingListener, private ScanListener {
     // Tokens.
     void flushText(bool last);
     void writeStartTag(const html5::TagToken &tag);
+    bool onlyAdded(const html5::TagToken &tag, const char *bytes, size_t length) const;
+    void writeStartTagEnd(Frame &frame, uint32_t depth);
     void writeEndTag(const Frame &frame, const OpenElement &element);
     void emitInsertions(uint32_t frame, int32_t where, bool reverse);
     uint64_t currentTextMask() const;
