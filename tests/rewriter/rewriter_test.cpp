@@ -441,4 +441,63 @@ TEST(Rewriter, GivesAttributesDecodedAndAsWritten) {
     EXPECT_EQ(seen, "href=a&b [HREF='a&amp;b'];c=d [c=\"d\"];new=v [new=\"v\"];a&b");
 }
 
+int32_t logAttributes(TorvRewriterElement *element, void *context) {
+    auto *seen = static_cast<std::string *>(context);
+    for (size_t i = 0; i < torvRewriterElementAttributeCount(element); ++i) {
+        size_t nameLength = 0;
+        size_t valueLength = 0;
+        size_t rawLength = 0;
+        const char *name = torvRewriterElementAttributeName(element, i, &nameLength);
+        const char *value = torvRewriterElementAttributeValue(element, i, &valueLength);
+        const char *raw = torvRewriterElementAttributeRaw(element, i, &rawLength);
+        *seen += std::string(name, nameLength) + "=" + std::string(value, valueLength) + " [" +
+                 std::string(raw, rawLength) + "];";
+    }
+    *seen += torvRewriterElementSelfClosing(element) != 0 ? "/;" : ";";
+    return torvRewriterElementSetAttribute(element, "rel", "x", 1);
+}
+
+// Start tags whose bytes the tokenizer takes as they are are read without it: the attributes,
+// the raw forms and the tag written anew must be what the tokenizer's reading gives.
+TEST(Rewriter, ReadsPlainTagsAsTheTokenizerDoes) {
+    const char *const inputs[] = {"<a HREF=x b c=\"d\" href=dup>t</a>",
+                                  "<a b==c d='e'f=g>",
+                                  "<a b=\"x\"c=d/>",
+                                  "<a b = 'x' / >",
+                                  "<a/b=c/>",
+                                  "<a b=c/>",
+                                  "<a \"q\"=1 =x 'r>",
+                                  "<a\tb\n=\fc>",
+                                  "<a b c>",
+                                  "<a b='>'>",
+                                  "<a>",
+                                  "<a b=\"x\" c>",
+                                  "<a b=>",
+                                  "<a b= >"};
+    for (const char *input : inputs) {
+        std::string tokenizerSeen;
+        const RewriteResult byTokenizer = rewrite(input, [&](TorvRewriter *r) {
+            torvRewriterOnElement(r, "a", logAttributes, &tokenizerSeen, nullptr);
+            torvRewriterOnText(r, "x-none", readNothing, nullptr, nullptr);
+        });
+        for (size_t piece : {size_t{0}, size_t{1}, size_t{5}}) {
+            std::string seen;
+            const RewriteResult result = rewrite(
+                input,
+                [&](TorvRewriter *r) {
+                    torvRewriterOnElement(r, "a", logAttributes, &seen, nullptr);
+                },
+                piece);
+            EXPECT_EQ(seen, tokenizerSeen) << input << " in pieces of " << piece;
+            EXPECT_EQ(result.output, byTokenizer.output) << input << " in pieces of " << piece;
+        }
+    }
+    std::string seen;
+    const RewriteResult result = rewrite("<a B=1 b=2 c='x'>", [&](TorvRewriter *r) {
+        torvRewriterOnElement(r, "a", logAttributes, &seen, nullptr);
+    });
+    EXPECT_EQ(seen, "b=1 [B=1];c=x [c='x'];;");
+    EXPECT_EQ(result.output, "<a B=1 c='x' rel=\"x\">");
+}
+
 } // namespace
