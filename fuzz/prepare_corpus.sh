@@ -67,6 +67,7 @@ cp "$seeds"/tree_edit/* "$out/tree_edit_fuzzer/"
 cp "$seeds"/text/* "$out/text_decode_fuzzer/"
 cp "$seeds"/selectors/* "$out/selector_compile_fuzzer/"
 cp "$seeds"/html5_tokenizer/* "$out/html5_tokenizer_fuzzer/"
+cp "$seeds"/rewriter/* "$out/rewriter_fuzzer/"
 # Generated trees with selectors made from the same bytes as the selector seeds.
 for file in "$seeds"/selectors/*; do
     { printf '\000'; cat "$file"; } >"$out/selector_match_fuzzer/generated-$(basename "$file")"

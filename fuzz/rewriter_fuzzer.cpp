@@ -67,6 +67,7 @@ struct Handler {
     uint32_t failAt; // the call that fails, when failing
     bool failing;    // this run lets it fail
     uint32_t calls;
+    std::string *log; // what the handlers read, in the run's order
 };
 
 int32_t endTag(TorvRewriterEndTag *end, void *) {
@@ -109,13 +110,18 @@ int32_t onElement(TorvRewriterElement *element, void *context) {
         case 9:
             return !content || torvRewriterElementOnEndTag(element, endTag, nullptr);
         default: {
-            // Reads everything there is to read.
+            // Reads everything there is to read, into the log: however the tag was read, the
+            // handlers see the same.
             size_t length = 0;
-            torvRewriterElementName(element, &length);
+            const char *name = torvRewriterElementName(element, &length);
+            handler->log->append(name, length).push_back('<');
             for (size_t i = 0; i < torvRewriterElementAttributeCount(element); ++i) {
-                torvRewriterElementAttributeRaw(element, i, &length);
-                torvRewriterElementAttributeValue(element, i, &length);
+                const char *raw = torvRewriterElementAttributeRaw(element, i, &length);
+                handler->log->append(raw, length).push_back('|');
+                const char *value = torvRewriterElementAttributeValue(element, i, &length);
+                handler->log->append(value, length).push_back('|');
             }
+            handler->log->push_back('>');
             return 1;
         }
     }
@@ -160,12 +166,13 @@ int32_t gather(const char *bytes, size_t length, void *context) {
 struct Run {
     std::string output;
     bool ok;
+    std::string log;
 };
 
 // One rewrite with the handlers; cut: the sizes of the pieces in turn (0: whole).
 Run rewrite(std::vector<Handler> &handlers, std::string_view document, size_t largest,
             uint32_t seed, bool tokenize = false) {
-    Run run{"", true};
+    Run run{"", true, ""};
     TorvRewriter *rewriter = torvRewriterNew(gather, &run.output, 0);
     FUZZ_CHECK(rewriter != nullptr);
     // A text handler that changes nothing makes the rewriter tokenize everything.
@@ -174,6 +181,7 @@ Run rewrite(std::vector<Handler> &handlers, std::string_view document, size_t la
     }
     for (Handler &handler : handlers) {
         handler.calls = 0;
+        handler.log = &run.log;
         DomSelectorErrorRecord error;
         int32_t added;
         if (handler.action >= 200) {
@@ -226,11 +234,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     const Run tokenized = rewrite(handlers, document, largest, seed, true);
     FUZZ_CHECK(tokenized.ok);
     torv_fuzz::checkSame(tokenized.output, whole.output, "the output of the tokenizer");
+    torv_fuzz::checkSame(cut.log, whole.log, "what the handlers read in pieces");
+    torv_fuzz::checkSame(tokenized.log, whole.log, "what the handlers read from the tokenizer");
 
     // Handlers that change nothing: the input comes back as it was.
     std::vector<Handler> readers;
     for (const Handler &handler : handlers) {
-        readers.push_back({handler.selector, 10, 0, false, 0});
+        readers.push_back({handler.selector, 10, 0, false, 0, nullptr});
     }
     const Run untouched = rewrite(readers, document, largest, seed);
     torv_fuzz::checkSame(untouched.output, std::string(document), "the untouched output");

@@ -134,6 +134,10 @@ std::string_view adjusted(const std::string_view (&table)[N], std::string_view l
 } // namespace
 
 std::string_view svgElementName(std::string_view lowered) {
+    // The shortest of them has six letters; most SVG names (g, path, rect) have fewer.
+    if (lowered.size() < 6) {
+        return lowered;
+    }
     return adjusted(kSvgElements, lowered);
 }
 

@@ -77,7 +77,7 @@ bool Rewriter::elementOpened(OpenElement &element, const html5::TagToken *tag) {
     // Most elements need nothing of their own.
     if (!anyElementHandler && frame.textHandlers == inheritedText &&
         frame.commentHandlers == inheritedComments) {
-        if (tag != nullptr) {
+        if (tag != nullptr && !scanning_) {
             catchUp(tag->source.end);
         }
         return true;
@@ -148,6 +148,25 @@ void Rewriter::writeStartTag(const html5::TagToken &tag) {
             return;
         }
         const size_t length = static_cast<size_t>(tag.source.end - tag.source.begin);
+        if (!frame.renamed && onlyAdded(tag, bytes, length)) {
+            // Its bytes up to the ">" are what writing it anew gives: they stay the input's.
+            catchUp(tag.source.end - 1);
+            for (size_t i = tag.attributeCount; i < attributes_.size(); ++i) {
+                size_t rawLength = 0;
+                const char *raw = attributes_[i].removed ? "" : attributeBytes(i, rawLength);
+                if (raw == nullptr) {
+                    return;
+                }
+                if (rawLength != 0) {
+                    emitBytes(" ", 1);
+                    emitBytes(raw, rawLength);
+                }
+            }
+            emitBytes(">", 1);
+            skipTo(tag.source.end);
+            writeStartTagEnd(frame, depth);
+            return;
+        }
         emitBytes("<", 1);
         if (frame.renamed) {
             emitBytes(inserts_.data() + frame.newName.offset, frame.newName.length);
@@ -175,6 +194,31 @@ void Rewriter::writeStartTag(const html5::TagToken &tag) {
         emitBytes(tag.selfClosing ? " />" : ">", tag.selfClosing ? 3 : 1);
         skipTo(tag.source.end);
     }
+    writeStartTagEnd(frame, depth);
+}
+
+// Whether the handlers only added attributes to a tag laid out as it would be written anew:
+// its name, then each attribute one space after the one before, then ">".
+bool Rewriter::onlyAdded(const html5::TagToken &tag, const char *bytes, size_t length) const {
+    if (tag.selfClosing || attributes_.size() < tag.attributeCount) {
+        return false;
+    }
+    size_t at = 1;
+    while (at < length && !isBlank(bytes[at]) && bytes[at] != '/' && bytes[at] != '>') {
+        ++at;
+    }
+    for (size_t i = 0; i < tag.attributeCount; ++i) {
+        const EditedAttribute &attribute = attributes_[i];
+        if (attribute.changed || attribute.removed || bytes[at] != ' ' ||
+            attribute.rawBegin != tag.source.begin + at + 1) {
+            return false;
+        }
+        at = static_cast<size_t>(attribute.rawEnd - tag.source.begin);
+    }
+    return at == length - 1;
+}
+
+void Rewriter::writeStartTagEnd(Frame &frame, uint32_t depth) {
     if (frame.removed) {
         ++removing_;
         return;
@@ -195,13 +239,13 @@ bool Rewriter::elementClosed(const OpenElement &element, bool byEndTag) {
     }
     const html5::TagToken *endTag = byEndTag ? currentEndTag_ : nullptr;
     if (!element.marked) {
-        if (endTag != nullptr) {
+        if (endTag != nullptr && !scanning_) {
             catchUp(endTag->source.end);
         }
         return true;
     }
     const uint32_t depth = static_cast<uint32_t>(frames_.size() - 1);
-    const uint64_t at = endTag != nullptr ? endTag->source.begin : written_;
+    const uint64_t at = endTag != nullptr ? endTag->source.begin : impliedAt_;
     catchUp(at);
     Frame &frame = frames_[depth];
     if (frame.removeContent && !frame.removed) {

@@ -45,6 +45,7 @@ void Rewriter::fail(int32_t status, const char *message) {
     }
     status_ = status;
     snprintf(message_, sizeof(message_), "%s", message);
+    scanner_.stop();
     // Nothing more is written: what was gathered is dropped.
     out_.clear();
     pendingFrom_ = pendingTo_ = 0;

@@ -10,6 +10,9 @@ namespace {
 
 // Output gathered past this goes to the output function at once.
 constexpr size_t kOutputBlock = 32 * 1024;
+// Runs of the input up to this long join the output gathered around them instead of going out
+// on their own: a call of the output function per changed tag would cost more than the copy.
+constexpr size_t kShortRun = 2 * 1024;
 
 } // namespace
 
@@ -61,7 +64,17 @@ void Rewriter::emitBytes(const char *bytes, size_t length) {
         return;
     }
     if (pendingTo_ > pendingFrom_) {
-        flushOutput();
+        if (pendingTo_ - pendingFrom_ <= kShortRun) {
+            const uint64_t from = pendingFrom_;
+            const uint64_t to = pendingTo_;
+            pendingFrom_ = pendingTo_ = 0;
+            if (!out_.append(inputAt(from), static_cast<size_t>(to - from))) {
+                fail(TORV_REWRITER_OUT_OF_MEMORY, "out of memory");
+                return;
+            }
+        } else {
+            flushOutput();
+        }
     }
     if (!out_.append(bytes, length)) {
         fail(TORV_REWRITER_OUT_OF_MEMORY, "out of memory");
@@ -85,6 +98,10 @@ void Rewriter::emitInput(uint64_t from, uint64_t to) {
         }
     }
     if (!out_.empty()) {
+        if (to - from <= kShortRun) {
+            emitBytes(inputAt(from), static_cast<size_t>(to - from));
+            return;
+        }
         flushOutput();
     }
     if (pendingTo_ == from && pendingTo_ > pendingFrom_) {

@@ -1,73 +1,20 @@
 // The rewriter while only element handlers are set: the tag scanner finds the tokens, and a tag
 // is tokenized on its own only when its attributes matter (a selector reads them, or a handler
 // runs on it).
+#include "blank_text.h"
 #include "rewriter.h"
 
 #include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace torv::rewriter {
 
 namespace {
 
 using selectors::TestKind;
-
-bool isBlank(char c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\f' || c == '\r';
-}
-
-// Whether a reference at text[at] ("&") stands for a blank the way the tokenizer reads it
-// (&#9; &#10; &#12; &#13; &#32; in decimal or hex, &Tab; &NewLine;), and where it ends.
-bool blankReference(const char *text, size_t length, size_t &at) {
-    size_t p = at + 1;
-    if (p < length && text[p] == '#') {
-        ++p;
-        const bool hex = p < length && (text[p] | 0x20) == 'x';
-        p += hex ? 1 : 0;
-        uint32_t value = 0;
-        const size_t digits = p;
-        while (p < length && value < 0x110000) {
-            const char c = text[p];
-            uint32_t digit;
-            if (c >= '0' && c <= '9') {
-                digit = static_cast<uint32_t>(c - '0');
-            } else if (hex && (c | 0x20) >= 'a' && (c | 0x20) <= 'f') {
-                digit = static_cast<uint32_t>((c | 0x20) - 'a' + 10);
-            } else {
-                break;
-            }
-            value = value * (hex ? 16 : 10) + digit;
-            ++p;
-        }
-        if (p == digits || p == length) {
-            return false; // no digits, or the text ends before the reference does
-        }
-        if (value != 9 && value != 10 && value != 12 && value != 13 && value != 32) {
-            return false;
-        }
-        at = p + (text[p] == ';' ? 1 : 0);
-        return true;
-    }
-    for (const char *name : {"Tab;", "NewLine;"}) {
-        const size_t nameLength = std::strlen(name);
-        if (length - p >= nameLength && std::memcmp(text + p, name, nameLength) == 0) {
-            at = p + nameLength;
-            return true;
-        }
-    }
-    return false;
-}
-
-// Whether the text is all blanks once its references are read.
-bool blankText(const char *text, size_t length) {
-    for (size_t at = 0; at < length;) {
-        if (isBlank(text[at])) {
-            ++at;
-        } else if (text[at] != '&' || !blankReference(text, length, at)) {
-            return false;
-        }
-    }
-    return true;
-}
 
 bool readsAttributes(TestKind kind) {
     switch (kind) {
@@ -90,7 +37,7 @@ inline unsigned char loweredByte(char c) {
 
 // lookUpTagName on the name as written, lowering its letters on the way: names are short, and
 // copying one first, or a call to memcmp, costs more than the look-up.
-html5::TagId tagIdOf(const char *name, size_t length) {
+html5::TagId tagIdBytewise(const char *name, size_t length) {
     if (length == 0 || length > 255) {
         return html5::TagId::kUnknown;
     }
@@ -111,12 +58,112 @@ html5::TagId tagIdOf(const char *name, size_t length) {
     return id;
 }
 
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+constexpr uint64_t kOnes = 0x0101010101010101u;
+
+// The first eight bytes of each known name, as a word read from memory holds them.
+struct TagWords {
+    constexpr TagWords() : of{} {
+        for (size_t id = 0; id < html5::kTagIdCount; ++id) {
+            const std::string_view name = html5::kTagNames[id];
+            for (size_t i = 0; i < name.size() && i < 8; ++i) {
+                of[id] |= uint64_t{static_cast<unsigned char>(name[i])} << (8 * i);
+            }
+        }
+    }
+    uint64_t of[html5::kTagIdCount];
+};
+constexpr TagWords kTagWords;
+
+// ASCII capitals of the word's bytes lowered, the other bytes as they are.
+inline uint64_t loweredWord(uint64_t word) {
+    const uint64_t low = word & (0x7f * kOnes);
+    const uint64_t fromA = low + (0x80 - 'A') * kOnes;
+    const uint64_t pastZ = low + (0x80 - 'Z' - 1) * kOnes;
+    return word | (((fromA & ~pastZ & ~word) & (0x80 * kOnes)) >> 2);
+}
+
+// The same, a word at a time for names of up to eight bytes with eight readable.
+html5::TagId tagIdOf(const char *name, size_t length, size_t readable) {
+    if (length == 0 || length > 8 || readable < 8) {
+        return tagIdBytewise(name, length);
+    }
+    uint64_t word;
+    std::memcpy(&word, name, 8);
+    if (length < 8) {
+        word &= (uint64_t{1} << (8 * length)) - 1;
+    }
+    word = loweredWord(word);
+    const uint32_t first = static_cast<uint32_t>(word & 0xff);
+    const uint32_t second = length > 1 ? static_cast<uint32_t>((word >> 8) & 0xff) : first;
+    const uint32_t last = static_cast<uint32_t>((word >> (8 * (length - 1))) & 0xff);
+    const uint32_t key =
+        (static_cast<uint32_t>(length) << 24) | (first << 16) | (second << 8) | last;
+    const html5::TagId id =
+        html5::kTagSlots[(key * html5::kTagSlotMultiplier) >> html5::kTagSlotShift];
+    const auto index = static_cast<size_t>(id);
+    return html5::kTagNames[index].size() == length && kTagWords.of[index] == word
+               ? id
+               : html5::TagId::kUnknown;
+}
+#else
+html5::TagId tagIdOf(const char *name, size_t length, size_t) {
+    return tagIdBytewise(name, length);
+}
+#endif
+
+inline bool isTagBlank(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\f';
+}
+
+// Whether the tokenizer reads every byte as it is: no reference, CR, NUL or non-ASCII byte.
+bool plainBytes(const char *bytes, size_t length) {
+#if defined(__SSE2__)
+    if (length >= 16) {
+        // Sixteen bytes at a time, the last block reaching back over bytes already seen.
+        for (size_t i = 0;; i += 16) {
+            const size_t at = i + 16 <= length ? i : length - 16;
+            const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i *>(bytes + at));
+            const __m128i odd =
+                _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(block, _mm_set1_epi8('&')),
+                                          _mm_cmpeq_epi8(block, _mm_set1_epi8('\r'))),
+                             _mm_cmpeq_epi8(block, _mm_setzero_si128()));
+            if (_mm_movemask_epi8(_mm_or_si128(odd, block)) != 0) {
+                return false;
+            }
+            if (at + 16 == length) {
+                return true;
+            }
+        }
+    }
+#endif
+    for (size_t i = 0; i < length; ++i) {
+        const auto byte = static_cast<unsigned char>(bytes[i]);
+        if (byte == '&' || byte == '\r' || byte == 0 || byte >= 0x80) {
+            return false;
+        }
+    }
+    return true;
+}
+
 } // namespace
 
 // Which tags' attributes the selectors read: those of the names their compounds require, or of
 // every tag when a compound that reads attributes names no element (or :lang() and :disabled
 // read the ancestors').
 bool Rewriter::prepareScanning() {
+    // Elements that no selector can match need nothing of the rewriter: with each selector
+    // deciding by the element alone and naming it, those of the other names.
+    uint64_t quiet[4] = {~uint64_t{0}, ~uint64_t{0}, ~uint64_t{0}, ~uint64_t{0}};
+    for (size_t s = 0; s < selectors_.size(); ++s) {
+        const StreamSelector &selector = selectors_[s]->compiled;
+        for (size_t i = 0; i < 4; ++i) {
+            quiet[i] =
+                selector.stateless && selector.bySubject ? quiet[i] & ~selector.subjects[i] : 0;
+        }
+    }
+    nesting_.setQuiet(quiet);
+    scanner_.reportText(anyMatcher_);
     for (size_t s = 0; s < selectors_.size(); ++s) {
         const selectors::Program &program = selectors_[s]->compiled.program;
         for (size_t c = 0; c < program.compounds.size(); ++c) {
@@ -230,6 +277,10 @@ bool Rewriter::tokenizeTag(uint64_t begin, uint64_t end, html5::TagToken &full) 
     if (!contiguousInput(begin, end, bytes)) {
         return false;
     }
+    if (readPlainTag(bytes, static_cast<size_t>(end - begin), begin)) {
+        full = capturedTag_;
+        return ok();
+    }
     captured_ = false;
     captureBase_ = begin;
     if (!tagTokenizer_.feed(bytes, static_cast<size_t>(end - begin)) || !captured_) {
@@ -240,22 +291,190 @@ bool Rewriter::tokenizeTag(uint64_t begin, uint64_t end, html5::TagToken &full) 
     return ok();
 }
 
-void Rewriter::scannedText(uint64_t begin, uint64_t end, const char *bytes) {
-    if (anyMatcher_ && nesting_.beforeBody() &&
-        !blankText(bytes, static_cast<size_t>(end - begin)) && !nesting_.characters("x")) {
-        fail(TORV_REWRITER_OUT_OF_MEMORY, "out of memory");
-        return;
+// A start tag without a byte the tokenizer would change (a reference, CR, NUL, a non-ASCII byte)
+// is read here, as the tokenizer reads it: names with their letters lowercased, repeated names
+// dropped, values as written. False for any other tag.
+bool Rewriter::readPlainTag(const char *bytes, size_t length, uint64_t begin) {
+    if (length < 3 || bytes[1] == '/' || !plainBytes(bytes, length)) {
+        return false;
     }
-    catchUp(end);
+    size_t p = 1;
+    while (p < length && !isTagBlank(bytes[p]) && bytes[p] != '/' && bytes[p] != '>') {
+        ++p;
+    }
+    capturedStrings_.clear();
+    capturedAttributes_.clear();
+    if (!capturedStrings_.reserve(length)) {
+        fail(TORV_REWRITER_OUT_OF_MEMORY, "out of memory");
+        return false;
+    }
+    char *strings = capturedStrings_.data();
+    size_t stored = 0;
+    for (size_t i = 1; i < p; ++i) {
+        strings[stored++] = static_cast<char>(loweredByte(bytes[i]));
+    }
+    const size_t nameLength = stored;
+    // Each attribute as offsets into strings (its name and value, which take no more bytes than
+    // the tag) and bytes (its source), its views made once all are read.
+    struct Found {
+        size_t name, nameLength, value, valueLength, begin, end;
+    };
+    Found found[kPlainAttributes];
+    size_t count = 0;
+    bool selfClosing = false;
+    enum class State : uint8_t { beforeName, afterName, beforeValue, afterValue, selfClosing };
+    State state = State::beforeName;
+    while (p < length) {
+        const char c = bytes[p];
+        if (c == '>') {
+            break;
+        }
+        if (state == State::selfClosing) {
+            state = State::beforeName; // read again before an attribute name
+            continue;
+        }
+        if (isTagBlank(c)) {
+            state = state == State::afterValue ? State::beforeName : state;
+            ++p;
+            continue;
+        }
+        if (c == '/' && state != State::beforeValue) {
+            state = State::selfClosing;
+            ++p;
+            if (p < length && bytes[p] == '>') {
+                selfClosing = true;
+            }
+            continue;
+        }
+        if (c == '=' && state == State::afterName) {
+            state = State::beforeValue;
+            ++p;
+            continue;
+        }
+        if (state == State::beforeValue) {
+            Found &attribute = found[count - 1];
+            size_t valueEnd;
+            if (c == '"' || c == '\'') {
+                const void *quote = std::memchr(bytes + p + 1, c, length - p - 1);
+                if (quote == nullptr) {
+                    return false; // the scanner saw the tag end: not reached
+                }
+                valueEnd = static_cast<size_t>(static_cast<const char *>(quote) - bytes);
+                attribute.value = p + 1;
+                attribute.end = valueEnd + 1;
+            } else {
+                valueEnd = p;
+                while (valueEnd < length && !isTagBlank(bytes[valueEnd]) &&
+                       bytes[valueEnd] != '>') {
+                    ++valueEnd;
+                }
+                attribute.value = p;
+                attribute.end = valueEnd;
+            }
+            attribute.valueLength = valueEnd - attribute.value;
+            std::memcpy(strings + stored, bytes + attribute.value, attribute.valueLength);
+            attribute.value = stored;
+            stored += attribute.valueLength;
+            p = attribute.end;
+            state = State::afterValue;
+            continue;
+        }
+        // A name: "=" may start it, then up to a blank, "/", "=" or ">".
+        if (count == kPlainAttributes) {
+            return false;
+        }
+        Found &attribute = found[count++];
+        attribute.begin = p;
+        attribute.name = stored;
+        size_t q = p + 1;
+        while (q < length && !isTagBlank(bytes[q]) && bytes[q] != '/' && bytes[q] != '=' &&
+               bytes[q] != '>') {
+            ++q;
+        }
+        for (size_t i = p; i < q; ++i) {
+            strings[stored++] = static_cast<char>(loweredByte(bytes[i]));
+        }
+        attribute.nameLength = q - p;
+        attribute.value = attribute.valueLength = 0;
+        attribute.end = q;
+        p = q;
+        state = State::afterName;
+    }
+    if (p >= length) {
+        return false;
+    }
+    if (!capturedAttributes_.reserve(count)) {
+        fail(TORV_REWRITER_OUT_OF_MEMORY, "out of memory");
+        return false;
+    }
+    for (size_t i = 0; i < count; ++i) {
+        const std::string_view name(strings + found[i].name, found[i].nameLength);
+        bool repeated = false;
+        for (size_t j = 0; j < capturedAttributes_.size() && !repeated; ++j) {
+            repeated = capturedAttributes_[j].name == name;
+        }
+        if (repeated) {
+            continue;
+        }
+        html5::Attribute attribute;
+        attribute.name = name;
+        attribute.value = std::string_view(strings + found[i].value, found[i].valueLength);
+        attribute.source = {begin + found[i].begin, begin + found[i].end};
+        capturedAttributes_.push(attribute);
+    }
+    capturedTag_.name = std::string_view(strings, nameLength);
+    capturedTag_.id = html5::lookUpTagName(strings, nameLength);
+    capturedTag_.selfClosing = selfClosing;
+    capturedTag_.attributes = capturedAttributes_.data();
+    capturedTag_.attributeCount = capturedAttributes_.size();
+    capturedTag_.source = {begin, begin + length};
+    captured_ = true;
+    return true;
 }
 
-void Rewriter::scannedOther(uint64_t, uint64_t end) {
-    catchUp(end);
+void Rewriter::scannedText(uint64_t begin, uint64_t end, const char *bytes) {
+    if (anyMatcher_ && nesting_.beforeBody()) {
+        const size_t blanks = blankPrefix(bytes, static_cast<size_t>(end - begin));
+        if (blanks < end - begin) {
+            // The blanks stay in what is open; the body opens after them.
+            impliedAt_ = begin + blanks;
+            if (!nesting_.characters("x")) {
+                fail(TORV_REWRITER_OUT_OF_MEMORY, "out of memory");
+                return;
+            }
+        }
+    }
+    // Once the body is open text changes nothing the scanner's listener keeps.
+    if (!nesting_.beforeBody()) {
+        scanner_.reportText(false);
+    }
 }
+
+void Rewriter::scannedOther(uint64_t, uint64_t) {}
 
 void Rewriter::scannedTag(const ScannedTag &scanned) {
-    html5::TagToken tag{};
-    html5::TagToken full{};
+    html5::TagId id = html5::TagId::kUnknown;
+    if (!scanned.unusual) {
+        id = tagIdOf(scanned.rawName.data(), scanned.rawName.size(), scanned.readable);
+        // Most tags open or close an element no selector can match, and change nothing else.
+        if (id != html5::TagId::kUnknown &&
+            (scanned.endTag ? nesting_.closeQuietly(id) : nesting_.openQuietly(id))) {
+            if (nesting_.failed()) {
+                fail(TORV_REWRITER_OUT_OF_MEMORY, "out of memory");
+            }
+            return;
+        }
+    }
+    tagAsToken(scanned, id);
+}
+
+// A tag the nesting and the matchers follow as the tokenizer's tags, id its name's TagId when
+// it is not unusual.
+void Rewriter::tagAsToken(const ScannedTag &scanned, html5::TagId id) {
+    html5::TagToken tag;
+    tag.attributes = nullptr;
+    tag.attributeCount = 0;
+    html5::TagToken full;
     bool omitted = true;
     if (scanned.unusual) {
         // Bytes the tokenizer changes in the name: only it can say what the name is.
@@ -266,7 +485,7 @@ void Rewriter::scannedTag(const ScannedTag &scanned) {
         omitted = false;
     } else {
         const size_t length = scanned.rawName.size();
-        tag.id = tagIdOf(scanned.rawName.data(), length);
+        tag.id = id;
         if (tag.id != html5::TagId::kUnknown) {
             tag.name = html5::kTagNames[static_cast<size_t>(tag.id)];
         } else {
@@ -316,6 +535,7 @@ void Rewriter::scanPiece(const char *bytes, size_t length) {
         }
         scanFrom_ += scanner_.scan(join_.data(), join_.size(), scanFrom_, false);
         if (scanFrom_ < pieceBase_ && take == length) {
+            catchUp(scanFrom_);
             keepUndecided();
             return;
         }
@@ -324,6 +544,8 @@ void Rewriter::scanPiece(const char *bytes, size_t length) {
         const size_t offset = static_cast<size_t>(scanFrom_ - pieceBase_);
         scanFrom_ += scanner_.scan(bytes + offset, length - offset, scanFrom_, false);
     }
+    // What comes before the token the piece ends in is decided.
+    catchUp(scanFrom_);
     keepUndecided();
 }
 

@@ -1,5 +1,6 @@
 // The tokens as they come from the tokenizer: each first settles the bytes before it, then is
 // written back as it came unless a handler wants otherwise.
+#include "blank_text.h"
 #include "rewriter.h"
 
 namespace torv::rewriter {
@@ -116,13 +117,26 @@ void Rewriter::characters(std::string_view text, html5::SourceSpan source) {
     }
     if (anyMatcher_ && nesting_.beforeBody()) {
         // Blanks before the body stay where they are; the first other character opens the
-        // body, wherever the piece cut the run.
+        // body, wherever the piece cut the run. The text is split where its bytes stop being
+        // blanks (references and CR LF pairs are fewer characters than bytes).
         const size_t blanks = text.find_first_not_of(" \t\n\f\r");
-        const bool bytesAreCharacters = text.size() == source.end - source.begin;
-        if (blanks != std::string_view::npos && blanks > 0 && bytesAreCharacters) {
-            characters(text.substr(0, blanks), {source.begin, source.begin + blanks});
-            characters(text.substr(blanks), {source.begin + blanks, source.end});
-            return;
+        if (blanks != std::string_view::npos && blanks > 0) {
+            const char *bytes = nullptr;
+            if (!contiguousInput(source.begin, source.end, bytes)) {
+                return;
+            }
+            const size_t blankBytes =
+                blankPrefix(bytes, static_cast<size_t>(source.end - source.begin));
+            if (blankBytes > 0 && source.begin + blankBytes < source.end) {
+                characters(text.substr(0, blanks), {source.begin, source.begin + blankBytes});
+                characters(text.substr(blanks), {source.begin + blankBytes, source.end});
+                return;
+            }
+        }
+        if (nesting_.opensBody(text)) {
+            // The blanks before were a text of their own, in the head.
+            flushText(true);
+            impliedAt_ = source.begin;
         }
         if (!nesting_.characters(text)) {
             fail(TORV_REWRITER_OUT_OF_MEMORY, "out of memory");
@@ -157,9 +171,16 @@ void Rewriter::characters(std::string_view text, html5::SourceSpan source) {
 void Rewriter::nullCharacter(html5::SourceSpan source) {
     // Before the body it opens the body, as any character but a blank does; the tree then
     // drops it, but its byte is still the input's.
-    if (anyMatcher_ && nesting_.beforeBody() && !nesting_.characters(std::string_view("\0", 1))) {
-        fail(TORV_REWRITER_OUT_OF_MEMORY, "out of memory");
-        return;
+    const std::string_view nul("\0", 1);
+    if (anyMatcher_ && nesting_.beforeBody()) {
+        if (nesting_.opensBody(nul)) {
+            flushText(true);
+            impliedAt_ = source.begin;
+        }
+        if (!nesting_.characters(nul)) {
+            fail(TORV_REWRITER_OUT_OF_MEMORY, "out of memory");
+            return;
+        }
     }
     characters(std::string_view(), source);
 }
@@ -169,17 +190,21 @@ void Rewriter::startTag(html5::TagToken &tag) {
         return;
     }
     flushText(true);
-    catchUp(tag.source.begin);
+    if (!scanning_) {
+        catchUp(tag.source.begin);
+    }
+    impliedAt_ = tag.source.begin;
     bool opened = false;
     html5::TokenizerState state = html5::TokenizerState::kData;
     if (!nesting_.startTag(tag, opened, state)) {
         fail(TORV_REWRITER_OUT_OF_MEMORY, "out of memory");
         return;
     }
-    if (state != html5::TokenizerState::kData || scanning_) {
+    // A start tag leaves the tokenizer in the data state unless its element holds raw text.
+    if (state != html5::TokenizerState::kData) {
         switchState(state, tag.name);
     }
-    if (!opened) {
+    if (!opened && !scanning_) {
         catchUp(tag.source.end);
     }
 }
@@ -189,14 +214,17 @@ void Rewriter::endTag(html5::TagToken &tag) {
         return;
     }
     flushText(true);
-    catchUp(tag.source.begin);
+    if (!scanning_) {
+        catchUp(tag.source.begin);
+    }
+    impliedAt_ = tag.source.begin;
     bool closed = false;
     currentEndTag_ = &tag;
     if (!nesting_.endTag(tag, closed)) {
         fail(TORV_REWRITER_OUT_OF_MEMORY, "out of memory");
     }
     currentEndTag_ = nullptr;
-    if (!closed) {
+    if (!closed && !scanning_) {
         catchUp(tag.source.end);
     }
 }
@@ -250,6 +278,7 @@ void Rewriter::endOfFile() {
     flushText(true);
     // Bytes that made no token (a tag cut off by the end) are still the input's.
     catchUp(pieceBase_);
+    impliedAt_ = pieceBase_;
     if (!nesting_.endOfFile()) {
         fail(TORV_REWRITER_OUT_OF_MEMORY, "out of memory");
         return;

@@ -134,8 +134,8 @@ class Rewriter final : public NestingListener, private ScanListener {
     void scannedTag(const ScannedTag &tag) override;
     void scannedOther(uint64_t begin, uint64_t end) override;
     bool scannedInForeignContent() override { return nesting_.inForeignContent(); }
-    bool scanGoesOn() override { return ok(); }
     void captureTag(const html5::TagToken &tag);
+    void tagAsToken(const ScannedTag &scanned, html5::TagId id);
 
     // ----- the nesting's listener (rewrite_elements.cpp) -----
     bool elementOpened(OpenElement &element, const html5::TagToken *tag) override;
@@ -235,6 +235,8 @@ class Rewriter final : public NestingListener, private ScanListener {
     void finishScan();
     // The tag at [begin, end) tokenized on its own into full; false when memory ran short.
     bool tokenizeTag(uint64_t begin, uint64_t end, html5::TagToken &full);
+    bool readPlainTag(const char *bytes, size_t length, uint64_t begin);
+    static constexpr size_t kPlainAttributes = 32; // more go to the tokenizer
     bool attributesMatter(html5::TagId id, std::string_view name) const;
     void switchState(html5::TokenizerState state, std::string_view name);
 
@@ -266,6 +268,8 @@ class Rewriter final : public NestingListener, private ScanListener {
     // Tokens.
     void flushText(bool last);
     void writeStartTag(const html5::TagToken &tag);
+    bool onlyAdded(const html5::TagToken &tag, const char *bytes, size_t length) const;
+    void writeStartTagEnd(Frame &frame, uint32_t depth);
     void writeEndTag(const Frame &frame, const OpenElement &element);
     void emitInsertions(uint32_t frame, int32_t where, bool reverse);
     uint64_t currentTextMask() const;
@@ -327,6 +331,11 @@ class Rewriter final : public NestingListener, private ScanListener {
     uint64_t heldBase_ = 0;
     uint64_t written_ = 0;
     size_t largestHeld_ = 0;
+    // Where an element that ends now without its end tag ends: before the token being read,
+    // after the blanks of a text that opens the body, or at the end of the input. While the
+    // scanner reads, written_ lags behind the tokens: bytes no handler changes go out when
+    // something else must, or at the end of the piece.
+    uint64_t impliedAt_ = 0;
 
     // Output not yet handed over: bytes of the piece from pendingFrom_ to pendingTo_, or bytes
     // in out_ (never both).

@@ -20,6 +20,43 @@ inline constexpr TagSet kMathMlTextIntegration = {TagId::kMi, TagId::kMo, TagId:
                                                   TagId::kMtext};
 inline constexpr TagSet kSvgIntegration = {TagId::kForeignobject, TagId::kDesc, TagId::kTitle};
 
+// Start tags in the body that do more than open an element in the current one: they close or
+// imply others, switch the tokenizer, start foreign content, or are ignored.
+inline constexpr TagSet kStartTagsOfTheirOwn = {
+    TagId::kHtml,     TagId::kHead,       TagId::kBody,      TagId::kFrameset, TagId::kImage,
+    TagId::kCaption,  TagId::kCol,        TagId::kColgroup,  TagId::kTbody,    TagId::kTd,
+    TagId::kTfoot,    TagId::kTh,         TagId::kThead,     TagId::kTr,       TagId::kTable,
+    TagId::kLi,       TagId::kDd,         TagId::kDt,        TagId::kAddress,  TagId::kArticle,
+    TagId::kAside,    TagId::kBlockquote, TagId::kCenter,    TagId::kDetails,  TagId::kDialog,
+    TagId::kDir,      TagId::kDiv,        TagId::kDl,        TagId::kFieldset, TagId::kFigcaption,
+    TagId::kFigure,   TagId::kFooter,     TagId::kHeader,    TagId::kHgroup,   TagId::kMain,
+    TagId::kMenu,     TagId::kNav,        TagId::kOl,        TagId::kP,        TagId::kSearch,
+    TagId::kSection,  TagId::kSummary,    TagId::kUl,        TagId::kH1,       TagId::kH2,
+    TagId::kH3,       TagId::kH4,         TagId::kH5,        TagId::kH6,       TagId::kPre,
+    TagId::kListing,  TagId::kForm,       TagId::kPlaintext, TagId::kHr,       TagId::kXmp,
+    TagId::kButton,   TagId::kNobr,       TagId::kA,         TagId::kSelect,   TagId::kInput,
+    TagId::kKeygen,   TagId::kTextarea,   TagId::kOption,    TagId::kOptgroup, TagId::kRb,
+    TagId::kRtc,      TagId::kRp,         TagId::kRt,        TagId::kSvg,      TagId::kMath,
+    TagId::kTitle,    TagId::kStyle,      TagId::kIframe,    TagId::kNoembed,  TagId::kNoframes,
+    TagId::kNoscript, TagId::kScript};
+inline constexpr TagSet kPlainInBody = kStartTagsOfTheirOwn.complement();
+static_assert(kStartTagsOfTheirOwn.covers(kClosesParagraph) &&
+              kStartTagsOfTheirOwn.covers(kTableParts) && kStartTagsOfTheirOwn.covers(kHeadings));
+
+// Start tags that close an open p and otherwise only open an element in the current one.
+inline constexpr TagSet kOpensAfterParagraph = {
+    TagId::kAddress,  TagId::kArticle,    TagId::kAside,   TagId::kBlockquote, TagId::kCenter,
+    TagId::kDetails,  TagId::kDialog,     TagId::kDir,     TagId::kDiv,        TagId::kDl,
+    TagId::kFieldset, TagId::kFigcaption, TagId::kFigure,  TagId::kFooter,     TagId::kHeader,
+    TagId::kHgroup,   TagId::kMain,       TagId::kMenu,    TagId::kNav,        TagId::kOl,
+    TagId::kP,        TagId::kSearch,     TagId::kSection, TagId::kSummary,    TagId::kUl,
+    TagId::kPre,      TagId::kListing,    TagId::kHr};
+static_assert(kClosesParagraph.covers(kOpensAfterParagraph));
+
+// End tags that do more than close the current element when it has their name.
+inline constexpr TagSet kEndTagsOfTheirOwn = {TagId::kBody, TagId::kHtml, TagId::kBr, TagId::kHead,
+                                              TagId::kForm};
+
 bool isBlankText(std::string_view text) {
     for (const char c : text) {
         if (c != ' ' && c != '\t' && c != '\n' && c != '\f' && c != '\r') {
@@ -115,6 +152,29 @@ bool holdsRawText(const OpenElement &element, bool scripting) {
     }
 }
 
+StreamNesting::StreamNesting(NestingListener &listener, bool scripting)
+    : listener_(listener), scripting_(scripting) {
+    for (size_t i = 0; i < html5::kTagIdCount; ++i) {
+        const auto id = static_cast<TagId>(i);
+        uint8_t traits = 0;
+        traits |= kPlainInBody.has(id) ? kPlain : 0;
+        traits |= kOpensAfterParagraph.has(id) ? kAfterParagraph : 0;
+        traits |= id == TagId::kLi || id == TagId::kDd || id == TagId::kDt ? kItem : 0;
+        traits |= kVoidElements.has(id) ? kVoid : 0;
+        traits |= kScopeBoundaries.has(id) || id == TagId::kButton ? kButtonScopeEnd : 0;
+        traits |= kScopeBoundaries.has(id) ? kScopeEnd : 0;
+        traits |= id != TagId::kUnknown && !kEndTagsOfTheirOwn.has(id) ? kEndsItself : 0;
+        traits_[i] = traits;
+    }
+}
+
+void StreamNesting::setQuiet(const uint64_t quiet[4]) {
+    for (size_t i = 0; i < html5::kTagIdCount; ++i) {
+        const bool quietHere = ((quiet[i >> 6] >> (i & 63)) & 1) != 0;
+        traits_[i] = static_cast<uint8_t>(quietHere ? traits_[i] | kQuiet : traits_[i] & ~kQuiet);
+    }
+}
+
 bool StreamNesting::push(TagId id, std::string_view name, uint8_t ns, const TagToken *tag) {
     OpenElement element{};
     element.id = id;
@@ -145,22 +205,34 @@ bool StreamNesting::push(TagId id, std::string_view name, uint8_t ns, const TagT
             encoding != nullptr && (equalsIgnoringCase(encoding->value, "text/html") ||
                                     equalsIgnoringCase(encoding->value, "application/xhtml+xml"));
     }
+    inheritScopes(element);
     if (!stack_.push(element)) {
         failed_ = true;
         return false;
     }
-    if (!listener_.elementOpened(stack_[stack_.size() - 1], tag)) {
+    if (!isQuiet(id) && !listener_.elementOpened(stack_[stack_.size() - 1], tag)) {
         failed_ = true;
         return false;
     }
     return true;
 }
 
+void StreamNesting::inheritScopes(OpenElement &element) const {
+    const bool html = element.ns == kHtml;
+    const OpenElement *parent = stack_.empty() ? nullptr : &stack_[stack_.size() - 1];
+    element.paragraphInScope =
+        (html && element.id == TagId::kP) ||
+        (parent != nullptr && parent->paragraphInScope && !isScopeBoundary(element, true, false));
+    element.anchorInScope =
+        (html && element.id == TagId::kA) ||
+        (parent != nullptr && parent->anchorInScope && !(html && kScopeBoundaries.has(element.id)));
+}
+
 bool StreamNesting::pop(bool byEndTag) {
     const OpenElement element = stack_.back();
     stack_.truncate(stack_.size() - 1);
     names_.truncate(element.nameOffset);
-    if (!listener_.elementClosed(element, byEndTag)) {
+    if (!isQuiet(element.id) && !listener_.elementClosed(element, byEndTag)) {
         failed_ = true;
         return false;
     }
@@ -225,6 +297,9 @@ bool StreamNesting::closeThrough(long index, bool &closed) {
 }
 
 bool StreamNesting::closeParagraph() {
+    if (stack_.empty() || !current().paragraphInScope) {
+        return true;
+    }
     const long index = inScope(TagId::kP, true, false);
     if (index < 0) {
         return true;
@@ -292,10 +367,25 @@ bool StreamNesting::startTag(const TagToken &tag, bool &opened, TokenizerState &
     if (failed_) {
         return false;
     }
+    // Most tags of a body open an element inside the current one and do nothing else.
+    if (phase_ == Phase::inBody && !stack_.empty() && current().ns == kHtml &&
+        (tag.id == TagId::kUnknown ||
+         opensPlainly(tag.id, traits_[static_cast<size_t>(tag.id)], current()))) {
+        opened = true;
+        return push(tag.id, tag.name, kHtml, &tag) && (!kVoidElements.has(tag.id) || pop(false));
+    }
     if (followsHtmlRules(tag)) {
         return htmlStartTag(tag, opened, state);
     }
     return foreignStartTag(tag, opened);
+}
+
+bool StreamNesting::itemOpensPlainly(const OpenElement &parent) const {
+    // The search for an open item stops at once at a special element.
+    const TagId id = parent.id;
+    return !parent.paragraphInScope && isSpecial(parent) && id != TagId::kAddress &&
+           id != TagId::kDiv && id != TagId::kP && id != TagId::kLi && id != TagId::kDd &&
+           id != TagId::kDt;
 }
 
 bool StreamNesting::foreignStartTag(const TagToken &tag, bool &opened) {
@@ -432,7 +522,7 @@ bool StreamNesting::bodyStartTag(const TagToken &tag, bool &opened, TokenizerSta
         case TagId::kA:
             // An open a, if any, ends first: the adoption agency's result when nothing is
             // misnested around it.
-            for (size_t i = stack_.size(); i-- > 0;) {
+            for (size_t i = current().anchorInScope ? stack_.size() : 0; i-- > 0;) {
                 const OpenElement &element = stack_[i];
                 if (isHtml(element, TagId::kA)) {
                     index = static_cast<long>(i);
@@ -580,6 +670,12 @@ bool StreamNesting::endTag(const TagToken &tag, bool &closed) {
     if (stack_.empty()) {
         return true;
     }
+    // Most end tags close the current element and nothing else.
+    if (current().ns == kHtml && current().id == tag.id && tag.id != TagId::kUnknown &&
+        !kEndTagsOfTheirOwn.has(tag.id)) {
+        closed = true;
+        return pop(true);
+    }
     if (current().ns != kHtml) {
         if (tag.id == TagId::kBr || tag.id == TagId::kP) {
             while (!stack_.empty() && current().ns != kHtml && !current().htmlIntegration &&
@@ -671,6 +767,11 @@ bool StreamNesting::htmlEndTag(const TagToken &tag, bool &closed) {
         }
     }
     return true;
+}
+
+bool StreamNesting::opensBody(std::string_view text) const {
+    return phase_ != Phase::inBody && !isBlankText(text) &&
+           (stack_.empty() || isHtml(current(), TagId::kHtml) || isHtml(current(), TagId::kHead));
 }
 
 bool StreamNesting::characters(std::string_view text) {

@@ -1,5 +1,7 @@
 #include "tag_scanner.h"
 
+#include "blank_text.h"
+
 #include <cstring>
 
 #if defined(__SSE2__)
@@ -99,6 +101,23 @@ const char *commentEnd(const char *from, const char *end) {
     return nullptr;
 }
 
+// Where [from, end) ends in the start of a reference to a blank that more bytes would finish,
+// or end.
+const char *unfinishedReferenceAt(const char *from, const char *end) {
+    const char *at = end;
+    while (at > from && (isAlpha(at[-1]) || (at[-1] >= '0' && at[-1] <= '9'))) {
+        --at;
+    }
+    if (at > from && at[-1] == '#') {
+        --at;
+    }
+    if (at > from && at[-1] == '&' &&
+        unfinishedBlankReference(at - 1, static_cast<size_t>(end - (at - 1)))) {
+        return at - 1;
+    }
+    return end;
+}
+
 const char *afterByte(const char *from, const char *end, char byte) {
     const void *found = std::memchr(from, byte, static_cast<size_t>(end - from));
     return found != nullptr ? static_cast<const char *>(found) + 1 : nullptr;
@@ -145,6 +164,10 @@ const char *TagScanner::tagAt(const char *at, bool endTag) {
         unusual = true;
     }
     const char *nameEnd = p;
+    if (p < end_ && *p == '>') {
+        // No attributes: most end tags, many start tags.
+        return tagFound(at, p + 1, nameStart, nameEnd, endTag, false, unusual);
+    }
     enum class State : uint8_t {
         beforeName,
         name,
@@ -269,11 +292,16 @@ const char *TagScanner::tagAt(const char *at, bool endTag) {
         }
         break;
     }
-    ++p; // the ">"
+    return tagFound(at, p + 1, nameStart, nameEnd, endTag, selfClosing, unusual);
+}
+
+const char *TagScanner::tagFound(const char *at, const char *end, const char *nameStart,
+                                 const char *nameEnd, bool endTag, bool selfClosing, bool unusual) {
     ScannedTag tag;
     tag.begin = base_ + static_cast<uint64_t>(at - begin_);
-    tag.end = base_ + static_cast<uint64_t>(p - begin_);
+    tag.end = base_ + static_cast<uint64_t>(end - begin_);
     tag.rawName = std::string_view(nameStart, static_cast<size_t>(nameEnd - nameStart));
+    tag.readable = static_cast<size_t>(end_ - nameStart);
     tag.endTag = endTag;
     tag.selfClosing = selfClosing;
     tag.unusual = unusual;
@@ -281,7 +309,7 @@ const char *TagScanner::tagAt(const char *at, bool endTag) {
         mode_ = Mode::data; // an end tag that ends raw text, or one in the data state
     }
     listener_.scannedTag(tag);
-    return p;
+    return end;
 }
 
 // "<!" at `at`: a comment, a DOCTYPE, a CDATA section in foreign content, or a bogus comment.
@@ -347,23 +375,20 @@ const char *TagScanner::rawTextAt(const char *at) {
     for (;;) {
         const void *lessThan = std::memchr(p, '<', static_cast<size_t>(end_ - p));
         if (lessThan == nullptr) {
-            listener_.scannedText(base_ + static_cast<uint64_t>(at - begin_),
-                                  base_ + static_cast<uint64_t>(end_ - begin_), at);
+            text(at, end_);
             return end_;
         }
         const char *q = static_cast<const char *>(lessThan);
         if (static_cast<size_t>(end_ - q) < lastStartTagLength_ + 3 && !final_) {
             if (q > at) {
-                listener_.scannedText(base_ + static_cast<uint64_t>(at - begin_),
-                                      base_ + static_cast<uint64_t>(q - begin_), at);
+                text(at, q);
             }
             pending_ = q;
             return nullptr;
         }
         if (q + 1 < end_ && q[1] == '/' && appropriateEndTagAt(q)) {
             if (q > at) {
-                listener_.scannedText(base_ + static_cast<uint64_t>(at - begin_),
-                                      base_ + static_cast<uint64_t>(q - begin_), at);
+                text(at, q);
             }
             return tagAt(q, true);
         }
@@ -377,8 +402,7 @@ const char *TagScanner::scriptAt(const char *at) {
     const char *textStart = at;
     const auto textUpTo = [&](const char *q) {
         if (q > textStart) {
-            listener_.scannedText(base_ + static_cast<uint64_t>(textStart - begin_),
-                                  base_ + static_cast<uint64_t>(q - begin_), textStart);
+            text(textStart, q);
         }
         textStart = q;
     };
@@ -463,11 +487,11 @@ size_t TagScanner::scan(const char *bytes, size_t length, uint64_t base, bool fi
     base_ = base;
     final_ = final;
     const char *p = bytes;
-    while (p < end_ && listener_.scanGoesOn()) {
+    while (p < end_ && !stopped_) {
         const char *next = nullptr;
         switch (mode_) {
             case Mode::plaintext:
-                listener_.scannedText(base_ + static_cast<uint64_t>(p - begin_), base_ + length, p);
+                text(p, end_);
                 return length;
             case Mode::rcdata:
             case Mode::rawtext:
@@ -480,9 +504,19 @@ size_t TagScanner::scan(const char *bytes, size_t length, uint64_t base, bool fi
                 break;
             case Mode::data: {
                 const char *q = findByte(p, end_, '<');
+                if (q == end_ && !final) {
+                    // A reference to a blank the range ends in waits for its end: whether the
+                    // text is blank decides where a body opens.
+                    q = unfinishedReferenceAt(p, end_);
+                    if (q < end_) {
+                        if (q > p) {
+                            text(p, q);
+                        }
+                        return static_cast<size_t>(q - begin_);
+                    }
+                }
                 if (q > p) {
-                    listener_.scannedText(base_ + static_cast<uint64_t>(p - begin_),
-                                          base_ + static_cast<uint64_t>(q - begin_), p);
+                    text(p, q);
                 }
                 if (q == end_) {
                     return length;
@@ -517,8 +551,7 @@ size_t TagScanner::scan(const char *bytes, size_t length, uint64_t base, bool fi
                                                base_ + static_cast<uint64_t>(next - begin_));
                     }
                 } else {
-                    listener_.scannedText(base_ + static_cast<uint64_t>(q - begin_),
-                                          base_ + static_cast<uint64_t>(q + 1 - begin_), q);
+                    text(q, q + 1);
                     next = q + 1;
                 }
                 break;

@@ -24,6 +24,7 @@ struct ScannedTag {
     uint64_t begin;           // "<"
     uint64_t end;             // after ">"
     std::string_view rawName; // as written: the bytes after "<" or "</"
+    size_t readable;          // bytes that may be read from rawName.data() on: more than its size
     bool endTag;
     bool selfClosing;
     // A byte the tokenizer would change is in the tag (NUL, CR, non-ASCII): only the tokenizer
@@ -41,8 +42,6 @@ class ScanListener {
     virtual void scannedOther(uint64_t begin, uint64_t end) = 0;
     // Asked at "<![CDATA[": whether it opens a CDATA section (in SVG or MathML content).
     virtual bool scannedInForeignContent() = 0;
-    // False to stop scanning (a failure).
-    virtual bool scanGoesOn() = 0;
 
   protected:
     ~ScanListener() = default;
@@ -59,6 +58,10 @@ class TagScanner {
     // Scans bytes[0, length), which start at stream offset base; returns how many were settled
     // (the rest begin a token that goes on past them, unless final).
     size_t scan(const char *bytes, size_t length, uint64_t base, bool final);
+    // Scanning stops after the token being read (a failure).
+    void stop() { stopped_ = true; }
+    // Whether the listener hears of text: it may stop wanting it.
+    void reportText(bool wanted) { textWanted_ = wanted; }
 
   private:
     enum class Mode : uint8_t {
@@ -77,6 +80,14 @@ class TagScanner {
     const char *rawTextAt(const char *at);
     const char *scriptAt(const char *at);
     bool appropriateEndTagAt(const char *at) const;
+    const char *tagFound(const char *at, const char *end, const char *nameStart,
+                         const char *nameEnd, bool endTag, bool selfClosing, bool unusual);
+    void text(const char *from, const char *to) {
+        if (textWanted_) {
+            listener_.scannedText(base_ + static_cast<uint64_t>(from - begin_),
+                                  base_ + static_cast<uint64_t>(to - begin_), from);
+        }
+    }
 
     ScanListener &listener_;
     Mode mode_ = Mode::data;
@@ -89,6 +100,8 @@ class TagScanner {
     uint64_t base_ = 0;
     bool final_ = false;
     const char *pending_ = nullptr; // where the token that the range ends in starts
+    bool stopped_ = false;
+    bool textWanted_ = true;
 };
 
 } // namespace torv::rewriter

@@ -5,6 +5,7 @@
 
 #include "../html5_tokenizer/tag_names.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <initializer_list>
 
@@ -19,6 +20,22 @@ class TagSet {
             bits_[static_cast<unsigned>(id) >> 6] |= uint64_t{1}
                                                      << (static_cast<unsigned>(id) & 63);
         }
+    }
+    // Every known id but these.
+    constexpr TagSet complement() const {
+        TagSet other{};
+        for (size_t i = 0; i < 4; ++i) {
+            other.bits_[i] = ~bits_[i];
+        }
+        return other;
+    }
+    constexpr bool covers(const TagSet &other) const {
+        for (size_t i = 0; i < 4; ++i) {
+            if ((other.bits_[i] & ~bits_[i]) != 0) {
+                return false;
+            }
+        }
+        return true;
     }
     constexpr bool has(TagId id) const {
         return id != TagId::kUnknown &&

@@ -114,6 +114,15 @@ const Case kCases[] = {
     {"<title>t</title><p>x", "body > p", "remove", "<title>t</title>"},
     {"<title>t</title><p>x", "head > title", "remove", "<p>x"},
     {"text<p>x", "html > body > p:first-child", "remove", "text"},
+    // Blanks before the body stay in the head, references to blanks and CR LF too: the head
+    // ends where the first other character opens the body.
+    {"<head> \n x", "head", "around", "<i>b</i><head>&lt;p&gt; \n Ea&amp;x"},
+    {"<head>\r\n&#32;&#x9&Tab;&NewLine;\xc2\xa0", "head", "around",
+     "<i>b</i><head>&lt;p&gt;\r\n&#32;&#x9&Tab;&NewLine;Ea&amp;\xc2\xa0"},
+    {"<head>&#32<p>", "head", "around", "<i>b</i><head>&lt;p&gt;&#32Ea&amp;<p>"},
+    {"<head> &#3x&#32;", "head", "around", "<i>b</i><head>&lt;p&gt; Ea&amp;&#3x&#32;"},
+    {"<head>&#00000000000032;&Tabx", "head", "around",
+     "<i>b</i><head>&lt;p&gt;&#00000000000032;Ea&amp;&Tabx"},
     // Combinators and structural tests across siblings.
     {"<div><p>1</p><p>2</p><p>3</p></div>", "p + p", "remove", "<div><p>1</p></div>"},
     {"<div><p>1</p><b></b><p>2</p></div>", "b ~ p", "remove", "<div><p>1</p><b></b></div>"},
@@ -138,22 +147,36 @@ const Case kCases[] = {
 
 class RewriteCase : public testing::TestWithParam<Case> {};
 
+int32_t readNothing(TorvRewriterText *, void *) {
+    return 1;
+}
+
+// With element handlers alone the tag scanner reads the input; a text handler makes the
+// tokenizer read every token. Both give the same output.
 TEST_P(RewriteCase, GivesTheExpectedOutputAtEveryChunking) {
     const Case &test = GetParam();
     const std::string input = test.input;
-    for (size_t piece : {size_t{0}, size_t{1}, size_t{2}, size_t{3}, size_t{7}}) {
-        const RewriteResult result = rewrite(
-            input,
-            [&](TorvRewriter *rewriter) {
-                DomSelectorErrorRecord error;
-                ASSERT_EQ(torvRewriterOnElement(rewriter, test.selector, act,
-                                                const_cast<char *>(test.action), &error),
-                          1)
-                    << error.message;
-            },
-            piece);
-        EXPECT_EQ(result.status, TORV_REWRITER_OK);
-        EXPECT_EQ(result.output, test.expected) << "in pieces of " << piece;
+    for (const bool tokenized : {false, true}) {
+        for (size_t piece : {size_t{0}, size_t{1}, size_t{2}, size_t{3}, size_t{7}}) {
+            const RewriteResult result = rewrite(
+                input,
+                [&](TorvRewriter *rewriter) {
+                    DomSelectorErrorRecord error;
+                    ASSERT_EQ(torvRewriterOnElement(rewriter, test.selector, act,
+                                                    const_cast<char *>(test.action), &error),
+                              1)
+                        << error.message;
+                    if (tokenized) {
+                        ASSERT_EQ(
+                            torvRewriterOnText(rewriter, "x-none", readNothing, nullptr, &error),
+                            1);
+                    }
+                },
+                piece);
+            EXPECT_EQ(result.status, TORV_REWRITER_OK);
+            EXPECT_EQ(result.output, test.expected)
+                << "in pieces of " << piece << (tokenized ? ", tokenized" : "");
+        }
     }
 }
 
@@ -416,6 +439,65 @@ TEST(Rewriter, GivesAttributesDecodedAndAsWritten) {
         "<a HREF='a&amp;b' b c=\"d\" href=dup>",
         [&](TorvRewriter *r) { torvRewriterOnElement(r, "a", readAttributes, &seen, nullptr); }, 3);
     EXPECT_EQ(seen, "href=a&b [HREF='a&amp;b'];c=d [c=\"d\"];new=v [new=\"v\"];a&b");
+}
+
+int32_t logAttributes(TorvRewriterElement *element, void *context) {
+    auto *seen = static_cast<std::string *>(context);
+    for (size_t i = 0; i < torvRewriterElementAttributeCount(element); ++i) {
+        size_t nameLength = 0;
+        size_t valueLength = 0;
+        size_t rawLength = 0;
+        const char *name = torvRewriterElementAttributeName(element, i, &nameLength);
+        const char *value = torvRewriterElementAttributeValue(element, i, &valueLength);
+        const char *raw = torvRewriterElementAttributeRaw(element, i, &rawLength);
+        *seen += std::string(name, nameLength) + "=" + std::string(value, valueLength) + " [" +
+                 std::string(raw, rawLength) + "];";
+    }
+    *seen += torvRewriterElementSelfClosing(element) != 0 ? "/;" : ";";
+    return torvRewriterElementSetAttribute(element, "rel", "x", 1);
+}
+
+// Start tags whose bytes the tokenizer takes as they are are read without it: the attributes,
+// the raw forms and the tag written anew must be what the tokenizer's reading gives.
+TEST(Rewriter, ReadsPlainTagsAsTheTokenizerDoes) {
+    const char *const inputs[] = {"<a HREF=x b c=\"d\" href=dup>t</a>",
+                                  "<a b==c d='e'f=g>",
+                                  "<a b=\"x\"c=d/>",
+                                  "<a b = 'x' / >",
+                                  "<a/b=c/>",
+                                  "<a b=c/>",
+                                  "<a \"q\"=1 =x 'r>",
+                                  "<a\tb\n=\fc>",
+                                  "<a b c>",
+                                  "<a b='>'>",
+                                  "<a>",
+                                  "<a b=\"x\" c>",
+                                  "<a b=>",
+                                  "<a b= >"};
+    for (const char *input : inputs) {
+        std::string tokenizerSeen;
+        const RewriteResult byTokenizer = rewrite(input, [&](TorvRewriter *r) {
+            torvRewriterOnElement(r, "a", logAttributes, &tokenizerSeen, nullptr);
+            torvRewriterOnText(r, "x-none", readNothing, nullptr, nullptr);
+        });
+        for (size_t piece : {size_t{0}, size_t{1}, size_t{5}}) {
+            std::string seen;
+            const RewriteResult result = rewrite(
+                input,
+                [&](TorvRewriter *r) {
+                    torvRewriterOnElement(r, "a", logAttributes, &seen, nullptr);
+                },
+                piece);
+            EXPECT_EQ(seen, tokenizerSeen) << input << " in pieces of " << piece;
+            EXPECT_EQ(result.output, byTokenizer.output) << input << " in pieces of " << piece;
+        }
+    }
+    std::string seen;
+    const RewriteResult result = rewrite("<a B=1 b=2 c='x'>", [&](TorvRewriter *r) {
+        torvRewriterOnElement(r, "a", logAttributes, &seen, nullptr);
+    });
+    EXPECT_EQ(seen, "b=1 [B=1];c=x [c='x'];;");
+    EXPECT_EQ(result.output, "<a B=1 c='x' rel=\"x\">");
 }
 
 } // namespace
