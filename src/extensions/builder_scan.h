@@ -76,7 +76,7 @@ struct BuildingScan : parser::ShippedScanCursor {
     // was collected before it, else in the text block; "" when it was lost or too long.
     TORV_INLINE_ALWAYS Collected collect(const uint8_t *at) {
         const size_t run = static_cast<size_t>(at - runStart);
-        if (text.length() == 0 && !text.skipping() && run <= parser::kLongestText) [[likely]] {
+        if (text.length() == 0 && !text.skipping() && parser::fitsInText(run)) [[likely]] {
             return {std::string_view(reinterpret_cast<const char *>(runStart), run), true};
         }
         text.append(runStart, at, end);
@@ -113,10 +113,13 @@ struct BuildingScan : parser::ShippedScanCursor {
 
     // An end tag or a self-closing tag, as the dispatcher tells them apart. The name is the text
     // when it ends at this ">", otherwise the saved name, which a self-closing "/" shortens.
+    // OnlyLeadingSlash: the text is known to hold no "/" but its first byte.
+    template <bool OnlyLeadingSlash = false>
     TORV_INLINE_ALWAYS void closeSlashedTag(uint32_t oldFlags, const Collected &collected) {
         const bool nameInText = (oldFlags & TORV_FLAG_NAME_PENDING) != 0;
         std::string_view name = nameInText ? collected.text : element.name;
-        const size_t slash = (nameInText || element.maySlash) && name.size() > 1
+        const size_t slash = !OnlyLeadingSlash && (nameInText || element.maySlash) &&
+                                     name.size() > 1
                                  ? name.rfind('/')
                                  : std::string_view::npos;
         if (slash != std::string_view::npos && slash > 0) {
@@ -152,7 +155,7 @@ struct BuildingScan : parser::ShippedScanCursor {
     // The dispatcher's decisions for a transition into Next, with the builder's work for each
     // event: oldFlags are the flags before the rule's update, collected what the transition
     // collected (for a "<" only when it ends content).
-    template <int32_t Next>
+    template <int32_t Next, bool OnlyLeadingSlash = false>
     TORV_INLINE_ALWAYS void deliver(const Collected &collected, uint32_t oldFlags) {
         if constexpr (Next == TORV_STATE_TAG_NAME) {
             if ((oldFlags & TORV_FLAG_CONTENT) != 0) {
@@ -172,7 +175,7 @@ struct BuildingScan : parser::ShippedScanCursor {
             save(attribute, &parser->lastAttributeName, collected);
         } else if constexpr (Next == TORV_STATE_CONTENT) {
             if ((oldFlags & TORV_FLAG_SLASH) != 0) {
-                closeSlashedTag(oldFlags, collected);
+                closeSlashedTag<OnlyLeadingSlash>(oldFlags, collected);
             } else if ((oldFlags & TORV_FLAG_NAME_PENDING) != 0) {
                 beginElement(collected, oldFlags);
             } else if ((oldFlags & TORV_FLAG_ATTR_LIST) != 0 && !collected.text.empty()) {
@@ -187,8 +190,9 @@ struct BuildingScan : parser::ShippedScanCursor {
     }
 
     // The transition by rule row Row at the byte at, which at moves past. With the HTML builder
-    // its hook acts first at the end of a tag, seeing the same text.
-    template <uint32_t Row>
+    // its hook acts first at the end of a tag, seeing the same text. OnlyLeadingSlash: an end
+    // tag's text is known to hold no "/" after its first byte.
+    template <uint32_t Row, bool OnlyLeadingSlash = false>
     TORV_INLINE_ALWAYS void transit(const uint8_t *&at) {
         constexpr const TorvRuleRow &kRule = kShippedRules[Row];
         static_assert((kRule.action & TORV_ACTION_FLAGS) != 0);
@@ -202,7 +206,7 @@ struct BuildingScan : parser::ShippedScanCursor {
             if (Build::isEndOfTag(oldFlags, flags)) {
                 const Collected collected = collect(at);
                 build.endOfTag(oldFlags, runOf(collected), runOf(attribute));
-                deliver<kNext>(collected, oldFlags);
+                deliver<kNext, OnlyLeadingSlash>(collected, oldFlags);
                 build.afterEndOfTag();
                 hooked = true;
             }
@@ -213,7 +217,7 @@ struct BuildingScan : parser::ShippedScanCursor {
                     deliver<kNext>(collect(at), oldFlags);
                 }
             } else if constexpr (kCollects) {
-                deliver<kNext>(collect(at), oldFlags);
+                deliver<kNext, OnlyLeadingSlash>(collect(at), oldFlags);
             }
         }
         text.empty();
@@ -261,8 +265,8 @@ struct BuildingScan : parser::ShippedScanCursor {
                     ? parser::findStop<StopsOf<grammar::Quoted, 1>>(value, end, begin, level)
                     : parser::findStop<StopsOf<grammar::Quoted, 0>>(value, end, begin, level);
             // A name or value too long to collect is the generic code's to drop.
-            if (close == end || static_cast<size_t>(equals - name) > parser::kLongestText ||
-                static_cast<size_t>(close - value) > parser::kLongestText) {
+            if (close == end || !parser::fitsInText(static_cast<size_t>(equals - name)) ||
+                !parser::fitsInText(static_cast<size_t>(close - value))) {
                 at = equals;
                 return;
             }
@@ -310,20 +314,25 @@ struct BuildingScan : parser::ShippedScanCursor {
             if (end - name < 2 || TagName::rowFor(name[1], kSlashed) != 8) {
                 return AfterTag::kTagName;
             }
-            const uint8_t *stop =
-                parser::findStop<StopsOf<TagName, TagName::stopModeOf(kSlashedNamed)>>(
-                    name + 2, end, begin, level);
+            // A second "/" stops the search too, though no row takes it: without one, the end
+            // tag cannot be self-closing. The name's first byte may be that "/".
+            const uint8_t *stop = parser::findStop<StopsOf<TagName, TagName::stopModeOf(kNamed)>>(
+                name + 1, end, begin, level);
             if (stop == end) {
                 return AfterTag::kTagName;
             }
             flags = kSlashedNamed;
             at = stop;
-            if (TagName::rowFor(*stop, kSlashedNamed) == 2) {
-                transit<2>(at);
-                return AfterTag::kContent;
+            switch (TagName::rowFor(*stop, kSlashedNamed)) {
+                case 2:
+                    transit<2, true>(at);
+                    return AfterTag::kContent;
+                case 6:
+                    transit<6>(at);
+                    return AfterTag::kAttributes;
+                default: // the "/" is a name byte
+                    return AfterTag::kTagName;
             }
-            transit<6>(at);
-            return AfterTag::kAttributes;
         }
         if (TagName::rowFor(*name, kTagOpened) != 8) {
             return AfterTag::kTagName;

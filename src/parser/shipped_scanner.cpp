@@ -225,7 +225,7 @@ struct Scan : ShippedScanCursor {
             // No handler runs: an attribute name all in the chunk is saved straight from it.
             if (parser->handlers.attributeNew != nullptr) {
                 if (text.length() == 0 && !text.skipping() &&
-                    static_cast<size_t>(at - runStart) <= kLongestText) {
+                    fitsInText(static_cast<size_t>(at - runStart))) {
                     names.saveAttributeRun(parser, reinterpret_cast<const char *>(runStart),
                                            static_cast<size_t>(at - runStart));
                 } else {
