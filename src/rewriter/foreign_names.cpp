@@ -1,5 +1,7 @@
 #include "foreign_names.h"
 
+#include "../html5_tree/ascii_case.h"
+
 #include <cstddef>
 
 namespace torv::rewriter {
@@ -103,20 +105,6 @@ constexpr std::string_view kSvgAttributes[] = {"attributeName",
                                                "yChannelSelector",
                                                "zoomAndPan"};
 
-bool sameLowered(std::string_view mixed, std::string_view lowered) {
-    if (mixed.size() != lowered.size()) {
-        return false;
-    }
-    for (size_t i = 0; i < mixed.size(); ++i) {
-        const char c = mixed[i];
-        const char lower = c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c;
-        if (lower != lowered[i]) {
-            return false;
-        }
-    }
-    return true;
-}
-
 template <size_t N>
 std::string_view adjusted(const std::string_view (&table)[N], std::string_view lowered) {
     // Every name there has a capital letter, and each is longer than three bytes.
@@ -124,7 +112,7 @@ std::string_view adjusted(const std::string_view (&table)[N], std::string_view l
         return lowered;
     }
     for (const std::string_view name : table) {
-        if (sameLowered(name, lowered)) {
+        if (html5::equalsLowercased(name, lowered)) {
             return name;
         }
     }

@@ -1,5 +1,6 @@
 // What handlers read and change: the element at its start tag, its end tag, a text chunk, a
 // comment, the DOCTYPE, the end of the document.
+#include "../html5_tree/ascii_case.h"
 #include "foreign_names.h"
 #include "rewriter.h"
 
@@ -9,10 +10,6 @@
 namespace torv::rewriter {
 
 namespace {
-
-char lowered(char c) {
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c;
-}
 
 // A name the tokenizer could read back as one: not empty, no blank, quote, "/", "=", ">" or
 // NUL in it.
@@ -52,7 +49,7 @@ bool isValidName(const char *name, bool attribute) {
 bool sameName(std::string_view lowerName, const char *asked) {
     size_t i = 0;
     for (; asked[i] != '\0'; ++i) {
-        if (i >= lowerName.size() || lowerName[i] != lowered(asked[i])) {
+        if (i >= lowerName.size() || lowerName[i] != html5::lowerAscii(asked[i])) {
             return false;
         }
     }
@@ -259,7 +256,7 @@ bool Rewriter::appendLowered(const char *name, Piece &piece) {
         return false;
     }
     for (const char *c = name; *c != '\0'; ++c) {
-        edits_.push(lowered(*c));
+        edits_.push(html5::lowerAscii(*c));
     }
     return true;
 }

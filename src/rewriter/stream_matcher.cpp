@@ -1,5 +1,6 @@
 #include "stream_matcher.h"
 
+#include "../html5_tree/ascii_case.h"
 #include "../selectors/an_plus_b.h"
 #include "../selectors/attribute_tests.h"
 #include "../selectors/css_lexer.h"
@@ -41,19 +42,6 @@ bool hasToken(std::string_view text, std::string_view token) {
         }
     }
     return false;
-}
-
-bool equalsIgnoringCase(std::string_view value, std::string_view lower) {
-    if (value.size() != lower.size()) {
-        return false;
-    }
-    for (size_t i = 0; i < value.size(); ++i) {
-        const char c = value[i];
-        if ((c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c) != lower[i]) {
-            return false;
-        }
-    }
-    return true;
 }
 
 bool isFormElement(std::string_view name) {
@@ -200,8 +188,8 @@ bool StreamMatcher::testPasses(const Test &test, uint32_t testIndex) {
             if (element.name == "input") {
                 const html5::Attribute *type = attribute("type", "type");
                 return attribute("checked", "checked") != nullptr && type != nullptr &&
-                       (equalsIgnoringCase(type->value, "checkbox") ||
-                        equalsIgnoringCase(type->value, "radio"));
+                       (html5::equalsLowercased(type->value, "checkbox") ||
+                        html5::equalsLowercased(type->value, "radio"));
             }
             return element.name == "option" && attribute("selected", "selected") != nullptr;
         }

@@ -1,5 +1,6 @@
 #include "stream_nesting.h"
 
+#include "../html5_tree/ascii_case.h"
 #include "foreign_names.h"
 #include "tag_sets.h"
 
@@ -60,19 +61,6 @@ inline constexpr TagSet kEndTagsOfTheirOwn = {TagId::kBody, TagId::kHtml, TagId:
 bool isBlankText(std::string_view text) {
     for (const char c : text) {
         if (c != ' ' && c != '\t' && c != '\n' && c != '\f' && c != '\r') {
-            return false;
-        }
-    }
-    return true;
-}
-
-bool equalsIgnoringCase(std::string_view value, std::string_view lower) {
-    if (value.size() != lower.size()) {
-        return false;
-    }
-    for (size_t i = 0; i < value.size(); ++i) {
-        const char c = value[i];
-        if ((c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c) != lower[i]) {
             return false;
         }
     }
@@ -202,8 +190,9 @@ bool StreamNesting::push(TagId id, std::string_view name, uint8_t ns, const TagT
     } else if (ns == kMathMl && id == TagId::kAnnotationXml && tag != nullptr) {
         const html5::Attribute *encoding = findAttribute(*tag, "encoding");
         element.htmlIntegration =
-            encoding != nullptr && (equalsIgnoringCase(encoding->value, "text/html") ||
-                                    equalsIgnoringCase(encoding->value, "application/xhtml+xml"));
+            encoding != nullptr &&
+            (html5::equalsLowercased(encoding->value, "text/html") ||
+             html5::equalsLowercased(encoding->value, "application/xhtml+xml"));
     }
     inheritScopes(element);
     if (!stack_.push(element)) {

@@ -1,5 +1,6 @@
 #include "stream_selector.h"
 
+#include "../html5_tree/ascii_case.h"
 #include "../selectors/compiler.h"
 
 #include <cstdio>
@@ -42,10 +43,6 @@ bool isRefusedKind(TestKind kind) {
     }
 }
 
-char lowered(char c) {
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c;
-}
-
 // Where in the text the first refused pseudo-class stands: each ":" outside strings and
 // comments followed by a refused name. The program says that one is there; its offset comes
 // from the text, which the program does not keep.
@@ -70,8 +67,8 @@ const Refusal *findRefusal(const char *text, size_t length, size_t &offset) {
             at = end == nullptr ? length : static_cast<size_t>(end - text) + 1;
         } else if (c == ':' && at + 1 < length && text[at + 1] != ':') {
             size_t end = at + 1;
-            while (end < length &&
-                   (text[end] == '-' || (lowered(text[end]) >= 'a' && lowered(text[end]) <= 'z'))) {
+            while (end < length && (text[end] == '-' || (html5::lowerAscii(text[end]) >= 'a' &&
+                                                         html5::lowerAscii(text[end]) <= 'z'))) {
                 ++end;
             }
             for (const Refusal &refusal : kRefused) {
@@ -81,7 +78,7 @@ const Refusal *findRefusal(const char *text, size_t length, size_t &offset) {
                 }
                 bool same = true;
                 for (size_t i = 0; i < nameLength && same; ++i) {
-                    same = lowered(text[at + 1 + i]) == refusal.name[i];
+                    same = html5::lowerAscii(text[at + 1 + i]) == refusal.name[i];
                 }
                 if (same) {
                     offset = at;

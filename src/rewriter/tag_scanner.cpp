@@ -1,5 +1,6 @@
 #include "tag_scanner.h"
 
+#include "../html5_tree/ascii_case.h"
 #include "blank_text.h"
 
 #include <cstring>
@@ -66,14 +67,10 @@ inline bool isAlpha(char c) {
     return static_cast<unsigned char>((c | 0x20) - 'a') < 26;
 }
 
-inline char lowered(char c) {
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c;
-}
-
 // Whether [at, at + length) spells the lowercase word, in any case.
 bool spellsFolded(const char *at, const char *word, size_t length) {
     for (size_t i = 0; i < length; ++i) {
-        if (lowered(at[i]) != word[i]) {
+        if (html5::lowerAscii(at[i]) != word[i]) {
             return false;
         }
     }
