@@ -60,6 +60,13 @@ bool Rewriter::runContentHandlers(const Growable<ContentHandlerEntry> &list, uin
     return ok();
 }
 
+// What handlers did to the last token is forgotten before the next one's handlers run.
+void Rewriter::clearTokenEdit() {
+    edit_ = TokenEdit{};
+    tokenInsertions_.clear();
+    scratch_.clear();
+}
+
 // Writes the token [begin, end) as its handlers left it: what goes before, the token or its
 // replacement or nothing, what goes after.
 void Rewriter::emitTokenEdits(uint64_t begin, uint64_t end) {
@@ -84,9 +91,7 @@ void Rewriter::emitTokenEdits(uint64_t begin, uint64_t end) {
             emitBytes(scratch_.data() + insertion.content.offset, insertion.content.length);
         }
     }
-    tokenInsertions_.clear();
-    scratch_.clear();
-    edit_ = TokenEdit{};
+    clearTokenEdit();
 }
 
 // Hands the text gathered so far to the text handlers (last: the text ends here).
@@ -96,9 +101,7 @@ void Rewriter::flushText(bool last) {
     }
     if (ok()) {
         textLast_ = last;
-        edit_ = TokenEdit{};
-        tokenInsertions_.clear();
-        scratch_.clear();
+        clearTokenEdit();
         if (runContentHandlers(textHandlers_, textMask_, kTextContent)) {
             emitTokenEdits(textBegin_, textEnd_);
         }
@@ -109,6 +112,20 @@ void Rewriter::flushText(bool last) {
     if (last) {
         textActive_ = false;
     }
+}
+
+// Characters before the body, at offset at, told to the nesting; false when memory ran short.
+bool Rewriter::followBeforeBody(std::string_view text, uint64_t at) {
+    if (nesting_.opensBody(text)) {
+        // The blanks before were a text of their own, in the head.
+        flushText(true);
+        impliedAt_ = at;
+    }
+    if (!nesting_.characters(text)) {
+        fail(TORV_REWRITER_OUT_OF_MEMORY, "out of memory");
+        return false;
+    }
+    return true;
 }
 
 void Rewriter::characters(std::string_view text, html5::SourceSpan source) {
@@ -133,13 +150,7 @@ void Rewriter::characters(std::string_view text, html5::SourceSpan source) {
                 return;
             }
         }
-        if (nesting_.opensBody(text)) {
-            // The blanks before were a text of their own, in the head.
-            flushText(true);
-            impliedAt_ = source.begin;
-        }
-        if (!nesting_.characters(text)) {
-            fail(TORV_REWRITER_OUT_OF_MEMORY, "out of memory");
+        if (!followBeforeBody(text, source.begin)) {
             return;
         }
     }
@@ -173,27 +184,31 @@ void Rewriter::nullCharacter(html5::SourceSpan source) {
     // drops it, but its byte is still the input's.
     const std::string_view nul("\0", 1);
     if (anyMatcher_ && nesting_.beforeBody()) {
-        if (nesting_.opensBody(nul)) {
-            flushText(true);
-            impliedAt_ = source.begin;
-        }
-        if (!nesting_.characters(nul)) {
-            fail(TORV_REWRITER_OUT_OF_MEMORY, "out of memory");
+        if (!followBeforeBody(nul, source.begin)) {
             return;
         }
     }
     characters(std::string_view(), source);
 }
 
-void Rewriter::startTag(html5::TagToken &tag) {
+// Settles what comes before a tag, where elements it implies or closes take place; false once
+// the rewrite has failed.
+bool Rewriter::reachTag(const html5::TagToken &tag) {
     if (!ok()) {
-        return;
+        return false;
     }
     flushText(true);
     if (!scanning_) {
         catchUp(tag.source.begin);
     }
     impliedAt_ = tag.source.begin;
+    return true;
+}
+
+void Rewriter::startTag(html5::TagToken &tag) {
+    if (!reachTag(tag)) {
+        return;
+    }
     bool opened = false;
     html5::TokenizerState state = html5::TokenizerState::kData;
     if (!nesting_.startTag(tag, opened, state)) {
@@ -210,14 +225,9 @@ void Rewriter::startTag(html5::TagToken &tag) {
 }
 
 void Rewriter::endTag(html5::TagToken &tag) {
-    if (!ok()) {
+    if (!reachTag(tag)) {
         return;
     }
-    flushText(true);
-    if (!scanning_) {
-        catchUp(tag.source.begin);
-    }
-    impliedAt_ = tag.source.begin;
     bool closed = false;
     currentEndTag_ = &tag;
     if (!nesting_.endTag(tag, closed)) {
@@ -241,9 +251,7 @@ void Rewriter::comment(const html5::CommentToken &token) {
     }
     catchUp(token.source.begin);
     comment_ = &token;
-    edit_ = TokenEdit{};
-    tokenInsertions_.clear();
-    scratch_.clear();
+    clearTokenEdit();
     if (runContentHandlers(commentHandlers_, mask, kCommentContent)) {
         emitTokenEdits(token.source.begin, token.source.end);
     }
@@ -262,9 +270,7 @@ void Rewriter::doctype(const html5::DoctypeToken &token) {
     catchUp(token.source.begin);
     doctype_ = &token;
     doctypeStrings_.clear();
-    edit_ = TokenEdit{};
-    tokenInsertions_.clear();
-    scratch_.clear();
+    clearTokenEdit();
     if (runContentHandlers(doctypeHandlers_, ~uint64_t{0}, kDoctypeContent)) {
         emitTokenEdits(token.source.begin, token.source.end);
     }

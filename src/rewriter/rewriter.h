@@ -267,6 +267,8 @@ class Rewriter final : public NestingListener, private ScanListener {
 
     // Tokens.
     void flushText(bool last);
+    bool followBeforeBody(std::string_view text, uint64_t at);
+    bool reachTag(const html5::TagToken &tag);
     void writeStartTag(const html5::TagToken &tag);
     bool onlyAdded(const html5::TagToken &tag, const char *bytes, size_t length) const;
     void writeStartTagEnd(Frame &frame, uint32_t depth);
@@ -275,6 +277,7 @@ class Rewriter final : public NestingListener, private ScanListener {
     uint64_t currentTextMask() const;
     uint64_t currentCommentMask() const;
     bool runContentHandlers(const Growable<ContentHandlerEntry> &list, uint64_t mask, int kind);
+    void clearTokenEdit();
     void emitTokenEdits(uint64_t begin, uint64_t end);
 
     // Failure: nothing is written after it.
