@@ -350,6 +350,19 @@ bool Rewriter::setElementName(const char *name) {
     return true;
 }
 
+// The content, as markup, goes into arena, and the insertion that points at it at the end of list.
+bool Rewriter::addInsertion(Growable<Insertion> &list, Growable<char> &arena, Insertion insertion,
+                            const char *content, size_t length, int32_t kind, bool rawText) {
+    if (!appendMarkup(arena, content, length, kind, rawText, insertion.content)) {
+        return false;
+    }
+    if (!list.push(insertion)) {
+        fail(TORV_REWRITER_OUT_OF_MEMORY, "out of memory");
+        return false;
+    }
+    return true;
+}
+
 bool Rewriter::insertAtElement(int32_t where, const char *content, size_t length, int32_t kind) {
     if ((content == nullptr && length != 0) || where < TORV_REWRITER_BEFORE ||
         where > TORV_REWRITER_APPEND) {
@@ -361,15 +374,7 @@ bool Rewriter::insertAtElement(int32_t where, const char *content, size_t length
     }
     const uint32_t depth = static_cast<uint32_t>(frames_.size() - 1);
     const bool rawText = inside && frames_[depth].rawText;
-    Insertion insertion{depth, where, {}};
-    if (!appendMarkup(inserts_, content, length, kind, rawText, insertion.content)) {
-        return false;
-    }
-    if (!insertions_.push(insertion)) {
-        fail(TORV_REWRITER_OUT_OF_MEMORY, "out of memory");
-        return false;
-    }
-    return true;
+    return addInsertion(insertions_, inserts_, {depth, where, {}}, content, length, kind, rawText);
 }
 
 bool Rewriter::setElementContent(const char *content, size_t length, int32_t kind) {
@@ -387,12 +392,8 @@ bool Rewriter::setElementContent(const char *content, size_t length, int32_t kin
         }
     }
     insertions_.truncate(kept);
-    Insertion insertion{depth, kReplacedContent, {}};
-    if (!appendMarkup(inserts_, content, length, kind, frame.rawText, insertion.content)) {
-        return false;
-    }
-    if (!insertions_.push(insertion)) {
-        fail(TORV_REWRITER_OUT_OF_MEMORY, "out of memory");
+    if (!addInsertion(insertions_, inserts_, {depth, kReplacedContent, {}}, content, length, kind,
+                      frame.rawText)) {
         return false;
     }
     frames_[depth].removeContent = true;
@@ -457,15 +458,8 @@ bool Rewriter::insertAtEndTag(int32_t where, const char *content, size_t length,
         return false;
     }
     const bool rawText = where == TORV_REWRITER_BEFORE && frames_[closingFrame_].rawText;
-    Insertion insertion{closingFrame_, where, {}};
-    if (!appendMarkup(inserts_, content, length, kind, rawText, insertion.content)) {
-        return false;
-    }
-    if (!endTagInsertions_.push(insertion)) {
-        fail(TORV_REWRITER_OUT_OF_MEMORY, "out of memory");
-        return false;
-    }
-    return true;
+    return addInsertion(endTagInsertions_, inserts_, {closingFrame_, where, {}}, content, length,
+                        kind, rawText);
 }
 
 bool Rewriter::removeEndTag() {
@@ -481,15 +475,7 @@ bool Rewriter::tokenInsertion(int32_t where, const char *content, size_t length,
         (where != TORV_REWRITER_BEFORE && where != TORV_REWRITER_AFTER)) {
         return false;
     }
-    Insertion insertion{0, where, {}};
-    if (!appendMarkup(scratch_, content, length, kind, rawText, insertion.content)) {
-        return false;
-    }
-    if (!tokenInsertions_.push(insertion)) {
-        fail(TORV_REWRITER_OUT_OF_MEMORY, "out of memory");
-        return false;
-    }
-    return true;
+    return addInsertion(tokenInsertions_, scratch_, {0, where, {}}, content, length, kind, rawText);
 }
 
 bool Rewriter::tokenReplacement(const char *content, size_t length, int32_t kind, bool rawText) {

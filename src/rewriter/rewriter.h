@@ -247,6 +247,8 @@ class Rewriter final : public NestingListener, private ScanListener {
     size_t findAttributeIndex(const char *name) const;
     bool appendLowered(const char *name, Piece &piece);
     bool storeName(const char *name, Piece &piece);
+    bool addInsertion(Growable<Insertion> &list, Growable<char> &arena, Insertion insertion,
+                      const char *content, size_t length, int32_t kind, bool rawText);
     bool tokenInsertion(int32_t where, const char *content, size_t length, int32_t kind,
                         bool rawText);
     bool tokenReplacement(const char *content, size_t length, int32_t kind, bool rawText);
