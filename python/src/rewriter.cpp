@@ -21,62 +21,45 @@ PyObject *selectorErrorType = nullptr; // torv.SelectorError, bound before this
 
 struct State;
 
+// What a handle names in the error it raises when used after its handler returned.
+const char *handleName(TorvRewriterElement *) {
+    return "the element";
+}
+const char *handleName(TorvRewriterEndTag *) {
+    return "the end tag";
+}
+const char *handleName(TorvRewriterText *) {
+    return "the text";
+}
+const char *handleName(TorvRewriterComment *) {
+    return "the comment";
+}
+const char *handleName(TorvRewriterDoctype *) {
+    return "the DOCTYPE";
+}
+const char *handleName(TorvRewriterDocumentEnd *) {
+    return "the end";
+}
+
 // What handlers get: a pointer into the rewriter, cleared when the call returns.
-struct ElementHandle {
-    TorvRewriterElement *raw = nullptr;
+template <class Raw>
+struct Handle {
+    Raw *raw = nullptr;
+    Raw *get() const {
+        if (raw == nullptr) {
+            throw py::value_error(std::string(handleName(raw)) + " is used outside its handler");
+        }
+        return raw;
+    }
+};
+struct ElementHandle : Handle<TorvRewriterElement> {
     State *state = nullptr;
-    TorvRewriterElement *get() const {
-        if (raw == nullptr) {
-            throw py::value_error("the element is used outside its handler");
-        }
-        return raw;
-    }
 };
-struct EndTagHandle {
-    TorvRewriterEndTag *raw = nullptr;
-    TorvRewriterEndTag *get() const {
-        if (raw == nullptr) {
-            throw py::value_error("the end tag is used outside its handler");
-        }
-        return raw;
-    }
-};
-struct TextHandle {
-    TorvRewriterText *raw = nullptr;
-    TorvRewriterText *get() const {
-        if (raw == nullptr) {
-            throw py::value_error("the text is used outside its handler");
-        }
-        return raw;
-    }
-};
-struct CommentHandle {
-    TorvRewriterComment *raw = nullptr;
-    TorvRewriterComment *get() const {
-        if (raw == nullptr) {
-            throw py::value_error("the comment is used outside its handler");
-        }
-        return raw;
-    }
-};
-struct DoctypeHandle {
-    TorvRewriterDoctype *raw = nullptr;
-    TorvRewriterDoctype *get() const {
-        if (raw == nullptr) {
-            throw py::value_error("the DOCTYPE is used outside its handler");
-        }
-        return raw;
-    }
-};
-struct EndHandle {
-    TorvRewriterDocumentEnd *raw = nullptr;
-    TorvRewriterDocumentEnd *get() const {
-        if (raw == nullptr) {
-            throw py::value_error("the end is used outside its handler");
-        }
-        return raw;
-    }
-};
+using EndTagHandle = Handle<TorvRewriterEndTag>;
+using TextHandle = Handle<TorvRewriterText>;
+using CommentHandle = Handle<TorvRewriterComment>;
+using DoctypeHandle = Handle<TorvRewriterDoctype>;
+using EndHandle = Handle<TorvRewriterDocumentEnd>;
 
 // A handler and what it needs to run.
 struct Entry {
