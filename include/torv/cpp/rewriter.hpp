@@ -419,14 +419,16 @@ class Rewriter {
     Rewriter &onComment(CommentHandler handler) { return addComment(nullptr, std::move(handler)); }
     Rewriter &onDoctype(DoctypeHandler handler) {
         auto *entry = keep(std::move(handler), doctypes_);
-        if (torvRewriterOnDoctype(raw_.get(), doctypeTrampoline, entry) == 0) {
+        if (torvRewriterOnDoctype(
+                raw_.get(), handleTrampoline<TorvRewriterDoctype, RewriterDoctype>, entry) == 0) {
             throw std::logic_error("handlers are added before the first write");
         }
         return *this;
     }
     Rewriter &onEnd(EndHandler handler) {
         auto *entry = keep(std::move(handler), ends_);
-        if (torvRewriterOnEnd(raw_.get(), endTrampoline, entry) == 0) {
+        if (torvRewriterOnEnd(raw_.get(), handleTrampoline<TorvRewriterDocumentEnd, RewriterEnd>,
+                              entry) == 0) {
             throw std::logic_error("handlers are added before the first write");
         }
         return *this;
@@ -482,13 +484,18 @@ class Rewriter {
     Rewriter &addText(const char *selector, TextHandler handler) {
         auto *entry = keep(std::move(handler), texts_);
         DomSelectorErrorRecord error;
-        added(torvRewriterOnText(raw_.get(), selector, textTrampoline, entry, &error), error);
+        added(torvRewriterOnText(raw_.get(), selector,
+                                 handleTrampoline<TorvRewriterText, RewriterText>, entry, &error),
+              error);
         return *this;
     }
     Rewriter &addComment(const char *selector, CommentHandler handler) {
         auto *entry = keep(std::move(handler), comments_);
         DomSelectorErrorRecord error;
-        added(torvRewriterOnComment(raw_.get(), selector, commentTrampoline, entry, &error), error);
+        added(torvRewriterOnComment(raw_.get(), selector,
+                                    handleTrampoline<TorvRewriterComment, RewriterComment>, entry,
+                                    &error),
+              error);
         return *this;
     }
 
@@ -516,25 +523,12 @@ class Rewriter {
         RewriterElement element(raw, entry->state);
         return entry->state->guard([&] { entry->handler(element); });
     }
-    static int32_t textTrampoline(TorvRewriterText *raw, void *context) noexcept {
-        auto *entry = static_cast<Entry<TextHandler> *>(context);
-        RewriterText text(raw);
-        return entry->state->guard([&] { entry->handler(text); });
-    }
-    static int32_t commentTrampoline(TorvRewriterComment *raw, void *context) noexcept {
-        auto *entry = static_cast<Entry<CommentHandler> *>(context);
-        RewriterComment comment(raw);
-        return entry->state->guard([&] { entry->handler(comment); });
-    }
-    static int32_t doctypeTrampoline(TorvRewriterDoctype *raw, void *context) noexcept {
-        auto *entry = static_cast<Entry<DoctypeHandler> *>(context);
-        RewriterDoctype doctype(raw);
-        return entry->state->guard([&] { entry->handler(doctype); });
-    }
-    static int32_t endTrampoline(TorvRewriterDocumentEnd *raw, void *context) noexcept {
-        auto *entry = static_cast<Entry<EndHandler> *>(context);
-        RewriterEnd end(raw);
-        return entry->state->guard([&] { entry->handler(end); });
+    // Text, comment, DOCTYPE and end handlers: the handle wraps only the raw pointer.
+    template <class Raw, class Wrapper>
+    static int32_t handleTrampoline(Raw *raw, void *context) noexcept {
+        auto *entry = static_cast<Entry<std::function<void(Wrapper &)>> *>(context);
+        Wrapper handle(raw);
+        return entry->state->guard([&] { entry->handler(handle); });
     }
 
     std::unique_ptr<rewriter_detail::State> state_;
