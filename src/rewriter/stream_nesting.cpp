@@ -124,20 +124,9 @@ bool holdsRawText(const OpenElement &element, bool scripting) {
     if (element.ns != DOM_NAMESPACE_HTML) {
         return false;
     }
-    switch (element.id) {
-        case TagId::kScript:
-        case TagId::kStyle:
-        case TagId::kXmp:
-        case TagId::kIframe:
-        case TagId::kNoembed:
-        case TagId::kNoframes:
-        case TagId::kPlaintext:
-            return true;
-        case TagId::kNoscript:
-            return scripting;
-        default:
-            return false;
-    }
+    // The elements whose start tag switches the tokenizer, but for the RCDATA ones.
+    const TokenizerState state = rawTextState(element.id, scripting);
+    return state != TokenizerState::kData && state != TokenizerState::kRcdata;
 }
 
 StreamNesting::StreamNesting(NestingListener &listener, bool scripting)
