@@ -8,10 +8,6 @@ namespace torv::rewriter {
 
 namespace {
 
-bool isBlank(char c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\f' || c == '\r';
-}
-
 enum class Reference : uint8_t { notBlank, blank, unfinished };
 
 bool isBlankValue(uint32_t value) {

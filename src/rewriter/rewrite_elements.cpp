@@ -1,19 +1,12 @@
 // Elements opening and closing: matching, element and end tag handlers, and the bytes around
 // an element that its handlers asked for.
+#include "blank_text.h"
 #include "rewriter.h"
 #include "tag_sets.h"
 
 #include <torv/dom.h>
 
 namespace torv::rewriter {
-
-namespace {
-
-bool isBlank(char c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\f' || c == '\r';
-}
-
-} // namespace
 
 void Rewriter::emitInsertions(uint32_t frame, int32_t where, bool reverse) {
     const size_t base = frames_[frame].insertionBase;

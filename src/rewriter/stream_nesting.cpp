@@ -1,6 +1,7 @@
 #include "stream_nesting.h"
 
 #include "../html5_tree/ascii_case.h"
+#include "blank_text.h"
 #include "foreign_names.h"
 #include "tag_sets.h"
 
@@ -57,15 +58,6 @@ static_assert(kClosesParagraph.covers(kOpensAfterParagraph));
 // End tags that do more than close the current element when it has their name.
 inline constexpr TagSet kEndTagsOfTheirOwn = {TagId::kBody, TagId::kHtml, TagId::kBr, TagId::kHead,
                                               TagId::kForm};
-
-bool isBlankText(std::string_view text) {
-    for (const char c : text) {
-        if (c != ' ' && c != '\t' && c != '\n' && c != '\f' && c != '\r') {
-            return false;
-        }
-    }
-    return true;
-}
 
 const html5::Attribute *findAttribute(const TagToken &tag, std::string_view name) {
     for (size_t i = 0; i < tag.attributeCount; ++i) {

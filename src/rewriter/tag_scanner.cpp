@@ -59,10 +59,6 @@ inline uint8_t classOf(char c) {
     return kClasses.of[static_cast<unsigned char>(c)];
 }
 
-inline bool isBlank(char c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\f' || c == '\r';
-}
-
 inline bool isAlpha(char c) {
     return static_cast<unsigned char>((c | 0x20) - 'a') < 26;
 }
