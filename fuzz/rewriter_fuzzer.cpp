@@ -70,6 +70,12 @@ struct Handler {
     std::string *log; // what the handlers read, in the run's order
 };
 
+// Counts the call; true for the one a failing run fails at.
+bool failsNow(Handler &handler) {
+    ++handler.calls;
+    return handler.failing && handler.calls == handler.failAt;
+}
+
 int32_t endTag(TorvRewriterEndTag *end, void *) {
     return torvRewriterEndTagInsert(end, TORV_REWRITER_BEFORE, "<&>", 3, TORV_REWRITER_TEXT) &&
            (torvRewriterEndTagImplied(end) != 0 || torvRewriterEndTagSetName(end, "x-end"));
@@ -77,8 +83,7 @@ int32_t endTag(TorvRewriterEndTag *end, void *) {
 
 int32_t onElement(TorvRewriterElement *element, void *context) {
     auto *handler = static_cast<Handler *>(context);
-    ++handler->calls;
-    if (handler->failing && handler->calls == handler->failAt) {
+    if (failsNow(*handler)) {
         return 0;
     }
     const bool content = torvRewriterElementCanHaveContent(element) != 0;
@@ -129,8 +134,7 @@ int32_t onElement(TorvRewriterElement *element, void *context) {
 
 int32_t onText(TorvRewriterText *text, void *context) {
     auto *handler = static_cast<Handler *>(context);
-    ++handler->calls;
-    if (handler->failing && handler->calls == handler->failAt) {
+    if (failsNow(*handler)) {
         return 0;
     }
     if (handler->action % 3 == 0) {
@@ -147,8 +151,7 @@ int32_t onText(TorvRewriterText *text, void *context) {
 
 int32_t onComment(TorvRewriterComment *comment, void *context) {
     auto *handler = static_cast<Handler *>(context);
-    ++handler->calls;
-    if (handler->failing && handler->calls == handler->failAt) {
+    if (failsNow(*handler)) {
         return 0;
     }
     return torvRewriterCommentReplace(comment, "--><x>", 6, TORV_REWRITER_TEXT);
