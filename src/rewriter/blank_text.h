@@ -1,5 +1,5 @@
-// Blanks, and where the text before the body stops being blank. The tree construction keeps blanks in
-// the head (or before it) and opens the body at the first other character, so the head's end
+// Blanks, and where the text before the body stops being blank. The tree construction keeps blanks
+// in the head (or before it) and opens the body at the first other character, so the head's end
 // lies right after the blanks. References that stand for blanks (&#32; &#x9; &Tab; &NewLine;
 // ...) are blanks too, as the tokenizer reads them.
 #pragma once

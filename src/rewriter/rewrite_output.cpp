@@ -122,8 +122,8 @@ void Rewriter::catchUp(uint64_t to) {
     }
 }
 
-// Escapes text where it would read as markup: & < > in text, and " too for attribute values
-// (rawText: as given).
+// Content into the arena: text with & < > escaped where they would read as markup; HTML, and
+// any content of raw text, as given.
 bool Rewriter::appendMarkup(Growable<char> &arena, const char *bytes, size_t length, int32_t kind,
                             bool rawText, Piece &piece) {
     piece.offset = static_cast<uint32_t>(arena.size());

@@ -102,7 +102,7 @@ class Rewriter final : public NestingListener, private ScanListener {
     Rewriter &operator=(const Rewriter &) = delete;
     ~Rewriter();
 
-    // ----- set up (rewrite_setup.cpp) -----
+    // ----- set up (rewrite_input.cpp) -----
     bool addElementHandler(const char *selector, TorvRewriterElementHandler handler, void *context,
                            DomSelectorErrorRecord *error);
     bool addTextHandler(const char *selector, TorvRewriterTextHandler handler, void *context,
