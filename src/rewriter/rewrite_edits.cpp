@@ -1,6 +1,7 @@
 // What handlers read and change: the element at its start tag, its end tag, a text chunk, a
 // comment, the DOCTYPE, the end of the document.
 #include "../html5_tree/ascii_case.h"
+#include "blank_text.h"
 #include "foreign_names.h"
 #include "rewriter.h"
 
@@ -164,9 +165,8 @@ const char *Rewriter::attributeBytes(size_t at, size_t &length) {
             const char *name = tagBytes + (attribute.rawBegin - tag_->source.begin);
             size_t nameLength = 0;
             const size_t rawLength = static_cast<size_t>(attribute.rawEnd - attribute.rawBegin);
-            while (nameLength < rawLength && name[nameLength] != '=' && name[nameLength] != ' ' &&
-                   name[nameLength] != '\t' && name[nameLength] != '\n' &&
-                   name[nameLength] != '\f' && name[nameLength] != '\r') {
+            while (nameLength < rawLength && name[nameLength] != '=' &&
+                   !isBlank(name[nameLength])) {
                 ++nameLength;
             }
             appended = rawScratch_.append(name, nameLength);
