@@ -75,7 +75,7 @@ bool Rewriter::editAttributes() {
         return true;
     }
     if (!attributes_.reserve(tag_->attributeCount)) {
-        fail(TORV_REWRITER_OUT_OF_MEMORY, "out of memory");
+        outOfMemory();
         return false;
     }
     for (size_t i = 0; i < tag_->attributeCount; ++i) {
@@ -84,13 +84,13 @@ bool Rewriter::editAttributes() {
         edited.name.offset = static_cast<uint32_t>(edits_.size());
         edited.name.length = static_cast<uint32_t>(attribute.name.size());
         if (!edits_.append(attribute.name.data(), attribute.name.size())) {
-            fail(TORV_REWRITER_OUT_OF_MEMORY, "out of memory");
+            outOfMemory();
             return false;
         }
         edited.value.offset = static_cast<uint32_t>(edits_.size());
         edited.value.length = static_cast<uint32_t>(attribute.value.size());
         if (!edits_.append(attribute.value.data(), attribute.value.size())) {
-            fail(TORV_REWRITER_OUT_OF_MEMORY, "out of memory");
+            outOfMemory();
             return false;
         }
         edited.rawBegin = attribute.source.begin;
@@ -190,7 +190,7 @@ const char *Rewriter::attributeBytes(size_t at, size_t &length) {
         appended = appended && rawScratch_.append(value + run, attribute.value.length - run) &&
                    rawScratch_.append("\"", 1);
         if (!appended) {
-            fail(TORV_REWRITER_OUT_OF_MEMORY, "out of memory");
+            outOfMemory();
             return nullptr;
         }
         length = rawScratch_.size();
@@ -252,7 +252,7 @@ bool Rewriter::appendLowered(const char *name, Piece &piece) {
     piece.offset = static_cast<uint32_t>(edits_.size());
     piece.length = static_cast<uint32_t>(strlen(name));
     if (!edits_.reserve(edits_.size() + piece.length)) {
-        fail(TORV_REWRITER_OUT_OF_MEMORY, "out of memory");
+        outOfMemory();
         return false;
     }
     for (const char *c = name; *c != '\0'; ++c) {
@@ -268,7 +268,7 @@ bool Rewriter::setAttribute(const char *name, const char *value, size_t length) 
     const size_t at = findAttributeIndex(name);
     Piece newValue{static_cast<uint32_t>(edits_.size()), static_cast<uint32_t>(length)};
     if (!edits_.append(value, length)) {
-        fail(TORV_REWRITER_OUT_OF_MEMORY, "out of memory");
+        outOfMemory();
         return false;
     }
     if (at != SIZE_MAX) {
@@ -287,7 +287,7 @@ bool Rewriter::setAttribute(const char *name, const char *value, size_t length) 
     added.value = newValue;
     added.changed = true;
     if (!attributes_.push(added)) {
-        fail(TORV_REWRITER_OUT_OF_MEMORY, "out of memory");
+        outOfMemory();
         return false;
     }
     return true;
@@ -335,7 +335,7 @@ bool Rewriter::storeName(const char *name, Piece &piece) {
     piece.offset = static_cast<uint32_t>(inserts_.size());
     piece.length = static_cast<uint32_t>(strlen(name));
     if (!inserts_.append(name, piece.length)) {
-        fail(TORV_REWRITER_OUT_OF_MEMORY, "out of memory");
+        outOfMemory();
         return false;
     }
     return true;
@@ -357,7 +357,7 @@ bool Rewriter::addInsertion(Growable<Insertion> &list, Growable<char> &arena, In
         return false;
     }
     if (!list.push(insertion)) {
-        fail(TORV_REWRITER_OUT_OF_MEMORY, "out of memory");
+        outOfMemory();
         return false;
     }
     return true;
@@ -418,7 +418,7 @@ bool Rewriter::onEndTag(TorvRewriterEndTagHandler handler, void *context) {
         return false;
     }
     if (!endTagHandlers_.push({static_cast<uint32_t>(frames_.size() - 1), handler, context})) {
-        fail(TORV_REWRITER_OUT_OF_MEMORY, "out of memory");
+        outOfMemory();
         return false;
     }
     return true;
@@ -522,7 +522,7 @@ bool Rewriter::replaceComment(const char *content, size_t length, int32_t kind) 
     }
     appended = appended && scratch_.append("-->", 3);
     if (!appended) {
-        fail(TORV_REWRITER_OUT_OF_MEMORY, "out of memory");
+        outOfMemory();
         return false;
     }
     piece.length = static_cast<uint32_t>(scratch_.size() - piece.offset);
@@ -546,7 +546,7 @@ const char *Rewriter::doctypeString(int which) {
     if (doctypeStrings_.empty()) {
         for (const std::string_view text : {token.name, token.publicId, token.systemId}) {
             if (!doctypeStrings_.append(text.data(), text.size()) || !doctypeStrings_.push('\0')) {
-                fail(TORV_REWRITER_OUT_OF_MEMORY, "out of memory");
+                outOfMemory();
                 doctypeStrings_.clear();
                 return nullptr;
             }

@@ -44,7 +44,7 @@ bool Rewriter::elementOpened(OpenElement &element, const html5::TagToken *tag) {
         for (size_t i = 0; i < selectors_.size(); ++i) {
             bool matched = false;
             if (!selectors_[i]->matcher->open(view, matched)) {
-                fail(TORV_REWRITER_OUT_OF_MEMORY, "out of memory");
+                outOfMemory();
                 return false;
             }
             matched_[i] = matched ? 1 : 0;
@@ -80,7 +80,7 @@ bool Rewriter::elementOpened(OpenElement &element, const html5::TagToken *tag) {
     frame.endTagHandlerBase = static_cast<uint32_t>(endTagHandlers_.size());
     frame.rawText = holdsRawText(element, (options_ & TORV_REWRITER_SCRIPTING) != 0);
     if (!frames_.push(frame)) {
-        fail(TORV_REWRITER_OUT_OF_MEMORY, "out of memory");
+        outOfMemory();
         return false;
     }
     element.marked = true;

@@ -51,6 +51,10 @@ void Rewriter::fail(int32_t status, const char *message) {
     pendingFrom_ = pendingTo_ = 0;
 }
 
+void Rewriter::outOfMemory() {
+    fail(TORV_REWRITER_OUT_OF_MEMORY, "out of memory");
+}
+
 bool Rewriter::hasHandlers() const {
     return !elementHandlers_.empty() || !textHandlers_.empty() || !commentHandlers_.empty() ||
            !doctypeHandlers_.empty() || !endHandlers_.empty();
@@ -188,7 +192,7 @@ bool Rewriter::feed(const char *bytes, size_t length) {
         scanning_ = !passThrough_ && textHandlers_.empty() && commentHandlers_.empty() &&
                     doctypeHandlers_.empty();
         if (!makeMatchers() || (scanning_ && !prepareScanning())) {
-            fail(TORV_REWRITER_OUT_OF_MEMORY, "out of memory");
+            outOfMemory();
             return false;
         }
     }
@@ -209,7 +213,7 @@ bool Rewriter::feed(const char *bytes, size_t length) {
     piece_ = bytes;
     pieceEnd_ = pieceBase_ + length;
     if (!tokenizer_.feed(bytes, length)) {
-        fail(TORV_REWRITER_OUT_OF_MEMORY, "out of memory");
+        outOfMemory();
     }
     if (textActive_ && textHandled_) {
         textHeldOver_ = true;
@@ -237,7 +241,7 @@ bool Rewriter::finish() {
         return ok();
     }
     if (!tokenizer_.finish()) {
-        fail(TORV_REWRITER_OUT_OF_MEMORY, "out of memory");
+        outOfMemory();
     }
     flushOutput();
     return ok();

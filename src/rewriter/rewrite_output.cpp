@@ -34,7 +34,7 @@ bool Rewriter::contiguousInput(uint64_t from, uint64_t to, const char *&bytes) {
     const size_t heldPart = static_cast<size_t>(pieceBase_ - from);
     if (!tagRaw_.append(inputAt(from), heldPart) ||
         !tagRaw_.append(piece_, static_cast<size_t>(to - pieceBase_))) {
-        fail(TORV_REWRITER_OUT_OF_MEMORY, "out of memory");
+        outOfMemory();
         return false;
     }
     bytes = tagRaw_.data();
@@ -69,7 +69,7 @@ void Rewriter::emitBytes(const char *bytes, size_t length) {
             const uint64_t to = pendingTo_;
             pendingFrom_ = pendingTo_ = 0;
             if (!out_.append(inputAt(from), static_cast<size_t>(to - from))) {
-                fail(TORV_REWRITER_OUT_OF_MEMORY, "out of memory");
+                outOfMemory();
                 return;
             }
         } else {
@@ -77,7 +77,7 @@ void Rewriter::emitBytes(const char *bytes, size_t length) {
         }
     }
     if (!out_.append(bytes, length)) {
-        fail(TORV_REWRITER_OUT_OF_MEMORY, "out of memory");
+        outOfMemory();
         return;
     }
     if (out_.size() >= kOutputBlock) {
@@ -154,7 +154,7 @@ bool Rewriter::appendMarkup(Growable<char> &arena, const char *bytes, size_t len
         appended = appended && arena.append(bytes + run, length - run);
     }
     if (!appended) {
-        fail(TORV_REWRITER_OUT_OF_MEMORY, "out of memory");
+        outOfMemory();
         return false;
     }
     piece.length = static_cast<uint32_t>(arena.size() - piece.offset);
@@ -185,13 +185,13 @@ void Rewriter::keepUndecided() {
         memmove(held_.data(), held_.data() + drop, keep);
         held_.truncate(keep);
         if (!held_.append(piece_, static_cast<size_t>(pieceEnd_ - pieceBase_))) {
-            fail(TORV_REWRITER_OUT_OF_MEMORY, "out of memory");
+            outOfMemory();
             return;
         }
     } else {
         held_.clear();
         if (!held_.append(piece_ + (from - pieceBase_), static_cast<size_t>(pieceEnd_ - from))) {
-            fail(TORV_REWRITER_OUT_OF_MEMORY, "out of memory");
+            outOfMemory();
             return;
         }
     }

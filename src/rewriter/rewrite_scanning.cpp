@@ -249,7 +249,7 @@ void Rewriter::captureTag(const html5::TagToken &tag) {
             capturedStrings_.append(tag.attributes[i].value.data(), tag.attributes[i].value.size());
     }
     if (!stored) {
-        fail(TORV_REWRITER_OUT_OF_MEMORY, "out of memory");
+        outOfMemory();
         return;
     }
     // The views are made once the strings stop moving.
@@ -284,7 +284,7 @@ bool Rewriter::tokenizeTag(uint64_t begin, uint64_t end, html5::TagToken &full) 
     captured_ = false;
     captureBase_ = begin;
     if (!tagTokenizer_.feed(bytes, static_cast<size_t>(end - begin)) || !captured_) {
-        fail(TORV_REWRITER_OUT_OF_MEMORY, "out of memory");
+        outOfMemory();
         return false;
     }
     full = capturedTag_;
@@ -305,7 +305,7 @@ bool Rewriter::readPlainTag(const char *bytes, size_t length, uint64_t begin) {
     capturedStrings_.clear();
     capturedAttributes_.clear();
     if (!capturedStrings_.reserve(length)) {
-        fail(TORV_REWRITER_OUT_OF_MEMORY, "out of memory");
+        outOfMemory();
         return false;
     }
     char *strings = capturedStrings_.data();
@@ -404,7 +404,7 @@ bool Rewriter::readPlainTag(const char *bytes, size_t length, uint64_t begin) {
         return false;
     }
     if (!capturedAttributes_.reserve(count)) {
-        fail(TORV_REWRITER_OUT_OF_MEMORY, "out of memory");
+        outOfMemory();
         return false;
     }
     for (size_t i = 0; i < count; ++i) {
@@ -439,7 +439,7 @@ void Rewriter::scannedText(uint64_t begin, uint64_t end, const char *bytes) {
             // The blanks stay in what is open; the body opens after them.
             impliedAt_ = begin + blanks;
             if (!nesting_.characters("x")) {
-                fail(TORV_REWRITER_OUT_OF_MEMORY, "out of memory");
+                outOfMemory();
                 return;
             }
         }
@@ -460,7 +460,7 @@ void Rewriter::scannedTag(const ScannedTag &scanned) {
         if (id != html5::TagId::kUnknown &&
             (scanned.endTag ? nesting_.closeQuietly(id) : nesting_.openQuietly(id))) {
             if (nesting_.failed()) {
-                fail(TORV_REWRITER_OUT_OF_MEMORY, "out of memory");
+                outOfMemory();
             }
             return;
         }
@@ -490,7 +490,7 @@ void Rewriter::tagAsToken(const ScannedTag &scanned, html5::TagId id) {
             tag.name = html5::kTagNames[static_cast<size_t>(tag.id)];
         } else {
             if (!scannedName_.reserve(length)) {
-                fail(TORV_REWRITER_OUT_OF_MEMORY, "out of memory");
+                outOfMemory();
                 return;
             }
             char *name = scannedName_.data();
@@ -530,7 +530,7 @@ void Rewriter::scanPiece(const char *bytes, size_t length) {
         join_.clear();
         const size_t held = static_cast<size_t>(pieceBase_ - scanFrom_);
         if (!join_.append(inputAt(scanFrom_), held) || !join_.append(bytes, take)) {
-            fail(TORV_REWRITER_OUT_OF_MEMORY, "out of memory");
+            outOfMemory();
             return;
         }
         scanFrom_ += scanner_.scan(join_.data(), join_.size(), scanFrom_, false);
@@ -553,7 +553,7 @@ void Rewriter::finishScan() {
     if (scanFrom_ < pieceBase_ && ok()) {
         join_.clear();
         if (!join_.append(inputAt(scanFrom_), static_cast<size_t>(pieceBase_ - scanFrom_))) {
-            fail(TORV_REWRITER_OUT_OF_MEMORY, "out of memory");
+            outOfMemory();
             return;
         }
         scanner_.scan(join_.data(), join_.size(), scanFrom_, true);

@@ -122,7 +122,7 @@ bool Rewriter::followBeforeBody(std::string_view text, uint64_t at) {
         impliedAt_ = at;
     }
     if (!nesting_.characters(text)) {
-        fail(TORV_REWRITER_OUT_OF_MEMORY, "out of memory");
+        outOfMemory();
         return false;
     }
     return true;
@@ -173,7 +173,7 @@ void Rewriter::characters(std::string_view text, html5::SourceSpan source) {
                    holdsRawText(nesting_.current(), (options_ & TORV_REWRITER_SCRIPTING) != 0);
     }
     if (!text_.append(text.data(), text.size())) {
-        fail(TORV_REWRITER_OUT_OF_MEMORY, "out of memory");
+        outOfMemory();
         return;
     }
     textEnd_ = source.end;
@@ -212,7 +212,7 @@ void Rewriter::startTag(html5::TagToken &tag) {
     bool opened = false;
     html5::TokenizerState state = html5::TokenizerState::kData;
     if (!nesting_.startTag(tag, opened, state)) {
-        fail(TORV_REWRITER_OUT_OF_MEMORY, "out of memory");
+        outOfMemory();
         return;
     }
     // A start tag leaves the tokenizer in the data state unless its element holds raw text.
@@ -231,7 +231,7 @@ void Rewriter::endTag(html5::TagToken &tag) {
     bool closed = false;
     currentEndTag_ = &tag;
     if (!nesting_.endTag(tag, closed)) {
-        fail(TORV_REWRITER_OUT_OF_MEMORY, "out of memory");
+        outOfMemory();
     }
     currentEndTag_ = nullptr;
     if (!closed && !scanning_) {
@@ -286,7 +286,7 @@ void Rewriter::endOfFile() {
     catchUp(pieceBase_);
     impliedAt_ = pieceBase_;
     if (!nesting_.endOfFile()) {
-        fail(TORV_REWRITER_OUT_OF_MEMORY, "out of memory");
+        outOfMemory();
         return;
     }
     scratch_.clear();

@@ -284,6 +284,8 @@ class Rewriter final : public NestingListener, private ScanListener {
 
     // Failure: nothing is written after it.
     void fail(int32_t status, const char *message);
+    // The failure for memory running short.
+    void outOfMemory();
     bool ok() const { return status_ == TORV_REWRITER_OK; }
     bool hasHandlers() const;
 
