@@ -29,9 +29,9 @@ class StreamSelection {
                             [this](torv::RewriterElement &element) { opened(element); });
         if (request.matchPart == MatchPart::text) {
             rewriter_.onText(request.selector, [this](torv::RewriterText &text) {
-                for (size_t i = firstOpen_; i < matches_.size(); ++i) {
-                    if (!matches_[i].done) {
-                        matches_[i].text.append(text.chunk());
+                for (Match &match : matches_) {
+                    if (!match.done) {
+                        match.text.append(text.chunk());
                     }
                 }
             });
@@ -39,7 +39,9 @@ class StreamSelection {
     }
 
     void read(std::string_view piece) {
-        window_.append(piece);
+        if (request_.matchPart == MatchPart::markup) {
+            window_.append(piece); // only markup is taken from the input
+        }
         rewriter_.write(piece);
         settle();
     }
@@ -92,14 +94,14 @@ class StreamSelection {
             matches_.pop_front();
             ++firstId_;
         }
-        firstOpen_ = 0;
+        if (request_.matchPart != MatchPart::markup) {
+            return;
+        }
         const uint64_t keepFrom =
             matches_.empty() ? windowBase_ + window_.size() : matches_.front().begin;
-        if (request_.matchPart != MatchPart::markup || keepFrom > windowBase_) {
-            const uint64_t drop =
-                request_.matchPart == MatchPart::markup ? keepFrom - windowBase_ : window_.size();
-            window_.erase(0, static_cast<size_t>(drop));
-            windowBase_ += drop;
+        if (keepFrom > windowBase_) {
+            window_.erase(0, static_cast<size_t>(keepFrom - windowBase_));
+            windowBase_ = keepFrom;
         }
     }
 
@@ -108,8 +110,7 @@ class StreamSelection {
     torv::Rewriter rewriter_;
     std::deque<Match> matches_;
     uint64_t firstId_ = 0; // the id of matches_.front()
-    size_t firstOpen_ = 0;
-    std::string window_; // the input from windowBase_ on
+    std::string window_;   // the input from windowBase_ on, for markup
     uint64_t windowBase_ = 0;
     bool wrote_ = false;
 };
