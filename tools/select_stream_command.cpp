@@ -24,7 +24,8 @@ class StreamSelection {
   public:
     StreamSelection(const Request &request, std::FILE *out)
         : request_(request), writer_(out, request.nulSeparated),
-          rewriter_([](std::string_view) {}, request.scripting ? TORV_REWRITER_SCRIPTING : 0) {
+          rewriter_([this](std::string_view bytes) { decided_ += bytes.size(); },
+                    request.scripting ? TORV_REWRITER_SCRIPTING : 0) {
         rewriter_.onElement(request.selector,
                             [this](torv::RewriterElement &element) { opened(element); });
         if (request.matchPart == MatchPart::text) {
@@ -97,8 +98,12 @@ class StreamSelection {
         if (request_.matchPart != MatchPart::markup) {
             return;
         }
-        const uint64_t keepFrom =
-            matches_.empty() ? windowBase_ + window_.size() : matches_.front().begin;
+        // Input the rewriter has not written back yet may hold a tag that started in an earlier
+        // piece and becomes a match in a later one.
+        uint64_t keepFrom = decided_;
+        if (!matches_.empty() && matches_.front().begin < keepFrom) {
+            keepFrom = matches_.front().begin;
+        }
         if (keepFrom > windowBase_) {
             window_.erase(0, static_cast<size_t>(keepFrom - windowBase_));
             windowBase_ = keepFrom;
@@ -112,6 +117,7 @@ class StreamSelection {
     uint64_t firstId_ = 0; // the id of matches_.front()
     std::string window_;   // the input from windowBase_ on, for markup
     uint64_t windowBase_ = 0;
+    uint64_t decided_ = 0; // the input the rewriter has written back, byte for byte
     bool wrote_ = false;
 };
 

@@ -74,6 +74,15 @@ TEST(SelectStream, PrintsMatchesAsMarkupTextOrAttributeWithoutATree) {
     }
 }
 
+// The command reads 64 KiB pieces: a match whose start tag begins in one piece and ends in the
+// next, with no match open before it, is still written whole.
+TEST(SelectStream, WritesAMatchWhoseStartTagCrossesAPiece) {
+    const std::string page = std::string(65530, 'x') + "<p class=abcdef>y</p>";
+    const torv_tool_test::ToolRun run = runTool({"select", "--stream", "p"}, page);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, "<p class=abcdef>y</p>\n");
+}
+
 // The attribute task on the corpus pages: the output is the page with each matching start tag
 // replaced by the same tag with rel="noopener", and nothing else changed.
 TEST(RewriteCommand, ChangesOnlyTheMatchingTagsOfTheCorpusPages) {
