@@ -474,16 +474,9 @@ void Rewriter::tagAsToken(const ScannedTag &scanned, html5::TagId id) {
     html5::TagToken tag;
     tag.attributes = nullptr;
     tag.attributeCount = 0;
-    html5::TagToken full;
-    bool omitted = true;
-    if (scanned.unusual) {
-        // Bytes the tokenizer changes in the name: only it can say what the name is.
-        if (!tokenizeTag(scanned.begin, scanned.end, full)) {
-            return;
-        }
-        tag = full;
-        omitted = false;
-    } else {
+    // Bytes the tokenizer changes in the name: only it can say what the name is.
+    bool tokenize = scanned.unusual;
+    if (!tokenize) {
         const size_t length = scanned.rawName.size();
         tag.id = id;
         if (tag.id != html5::TagId::kUnknown) {
@@ -501,19 +494,20 @@ void Rewriter::tagAsToken(const ScannedTag &scanned, html5::TagId id) {
         }
         tag.selfClosing = scanned.selfClosing;
         tag.source = {scanned.begin, scanned.end};
-        if (!scanned.endTag && attributesMatter(tag.id, tag.name)) {
-            if (!tokenizeTag(scanned.begin, scanned.end, full)) {
-                return;
-            }
-            tag = full;
-            omitted = false;
+        tokenize = !scanned.endTag && attributesMatter(tag.id, tag.name);
+    }
+    if (tokenize) {
+        html5::TagToken full;
+        if (!tokenizeTag(scanned.begin, scanned.end, full)) {
+            return;
         }
+        tag = full;
     }
     if (scanned.endTag) {
         endTag(tag);
         return;
     }
-    attributesOmitted_ = omitted;
+    attributesOmitted_ = !tokenize;
     startTag(tag);
     attributesOmitted_ = false;
 }
