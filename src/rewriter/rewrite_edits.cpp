@@ -69,7 +69,8 @@ std::string_view Rewriter::elementName() const {
     return nesting_.exactNameOf(*element_);
 }
 
-// The attributes move into attributes_ at the first change, names and values copied.
+// The attributes move into attributes_ at the first change, names and values copied, in their
+// order: an index found before stays the attribute's.
 bool Rewriter::editAttributes() {
     if (attributesEdited_) {
         return true;
@@ -297,22 +298,25 @@ bool Rewriter::removeAttribute(const char *name) {
     if (name == nullptr) {
         return false;
     }
-    if (findAttributeIndex(name) == SIZE_MAX) {
+    const size_t at = findAttributeIndex(name);
+    if (at == SIZE_MAX) {
         return true; // nothing to change: the tag stays as written
     }
     if (!editAttributes()) {
         return false;
     }
-    attributes_[findAttributeIndex(name)].removed = true;
+    attributes_[at].removed = true;
     return true;
 }
 
 bool Rewriter::renameAttribute(const char *name, const char *newName) {
-    if (name == nullptr || !isValidName(newName, true) || findAttributeIndex(name) == SIZE_MAX ||
-        !editAttributes()) {
+    if (name == nullptr || !isValidName(newName, true)) {
         return false;
     }
     const size_t at = findAttributeIndex(name);
+    if (at == SIZE_MAX || !editAttributes()) {
+        return false;
+    }
     Piece renamed{};
     if (!appendLowered(newName, renamed)) {
         return false;
