@@ -303,17 +303,18 @@ class RewriterText {
     }
     void remove() noexcept { torvRewriterTextRemove(raw_); }
     void before(std::string_view content, ContentKind kind = ContentKind::text) {
-        rewriter_detail::check(torvRewriterTextInsert(raw_, TORV_REWRITER_BEFORE, content.data(),
-                                                      content.size(), rewriter_detail::kind(kind)),
-                               "out of memory");
+        insert(TORV_REWRITER_BEFORE, content, kind);
     }
     void after(std::string_view content, ContentKind kind = ContentKind::text) {
-        rewriter_detail::check(torvRewriterTextInsert(raw_, TORV_REWRITER_AFTER, content.data(),
-                                                      content.size(), rewriter_detail::kind(kind)),
-                               "out of memory");
+        insert(TORV_REWRITER_AFTER, content, kind);
     }
 
   private:
+    void insert(int32_t where, std::string_view content, ContentKind kind) {
+        rewriter_detail::check(torvRewriterTextInsert(raw_, where, content.data(), content.size(),
+                                                      rewriter_detail::kind(kind)),
+                               "out of memory");
+    }
     TorvRewriterText *raw_;
 };
 
@@ -333,19 +334,19 @@ class RewriterComment {
     }
     void remove() noexcept { torvRewriterCommentRemove(raw_); }
     void before(std::string_view content, ContentKind kind = ContentKind::text) {
-        rewriter_detail::check(torvRewriterCommentInsert(raw_, TORV_REWRITER_BEFORE, content.data(),
-                                                         content.size(),
-                                                         rewriter_detail::kind(kind)),
-                               "out of memory");
+        insert(TORV_REWRITER_BEFORE, content, kind);
     }
     void after(std::string_view content, ContentKind kind = ContentKind::text) {
-        rewriter_detail::check(torvRewriterCommentInsert(raw_, TORV_REWRITER_AFTER, content.data(),
-                                                         content.size(),
-                                                         rewriter_detail::kind(kind)),
-                               "out of memory");
+        insert(TORV_REWRITER_AFTER, content, kind);
     }
 
   private:
+    void insert(int32_t where, std::string_view content, ContentKind kind) {
+        rewriter_detail::check(torvRewriterCommentInsert(raw_, where, content.data(),
+                                                         content.size(),
+                                                         rewriter_detail::kind(kind)),
+                               "out of memory");
+    }
     TorvRewriterComment *raw_;
 };
 
