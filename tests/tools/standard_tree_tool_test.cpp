@@ -10,8 +10,10 @@
 
 namespace {
 
+using torv_tool_test::expectUsageErrors;
 using torv_tool_test::runTool;
 using torv_tool_test::ScratchDirectory;
+using torv_tool_test::UsageCase;
 
 struct OutputCase {
     std::vector<std::string> args;
@@ -153,11 +155,6 @@ TEST(ToolStandardTree, StatsNamesTheDeclaredEncoding) {
               std::string::npos);
 }
 
-struct UsageCase {
-    std::vector<std::string> args;
-    std::string message;
-};
-
 const UsageCase usageCases[] = {
     {{"tree", "--html", "--html5"},
      "options '--html' and '--html5' exclude each other (see 'torv tree --help')"},
@@ -191,12 +188,7 @@ const UsageCase usageCases[] = {
 };
 
 TEST(ToolStandardTree, UsageErrorsGiveOneLineAndStatusTwo) {
-    for (const UsageCase &c : usageCases) {
-        const auto run = runTool(c.args, "<p>");
-        EXPECT_EQ(run.status, 2) << c.message;
-        EXPECT_EQ(run.err, "torv: " + c.message + "\n");
-        EXPECT_EQ(run.out, "");
-    }
+    expectUsageErrors(usageCases);
 }
 
 // The command reads its input in pieces; the tree is that of one call however they fall.

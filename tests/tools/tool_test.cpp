@@ -8,9 +8,11 @@
 
 namespace {
 
+using torv_tool_test::expectUsageErrors;
 using torv_tool_test::readFile;
 using torv_tool_test::runTool;
 using torv_tool_test::ScratchDirectory;
+using torv_tool_test::UsageCase;
 
 struct OutputCase {
     std::vector<std::string> args;
@@ -194,11 +196,6 @@ TEST(Tool, StatsCountsTheTreeAndTimesTheParse) {
         << run.out;
 }
 
-struct UsageCase {
-    std::vector<std::string> args;
-    std::string message;
-};
-
 const UsageCase usageCases[] = {
     {{}, "missing command (see 'torv --help')"},
     {{"frobnicate"}, "unknown command 'frobnicate' (see 'torv --help')"},
@@ -246,12 +243,7 @@ const UsageCase usageCases[] = {
 };
 
 TEST(Tool, UsageErrorsGiveOneLineAndStatusTwo) {
-    for (const UsageCase &c : usageCases) {
-        const auto run = runTool(c.args, "<p>");
-        EXPECT_EQ(run.status, 2) << c.message;
-        EXPECT_EQ(run.err, "torv: " + c.message + "\n");
-        EXPECT_EQ(run.out, "");
-    }
+    expectUsageErrors(usageCases);
 }
 
 TEST(Tool, HelpForTheToolAndEachCommand) {
