@@ -186,14 +186,10 @@ std::string freshName(const Input &input, const char *selector, int nth) {
 int main(int argc, char **argv) {
     using namespace torvbench;
     const std::vector<char *> arguments = startBenchmark(argc, argv);
-    std::vector<std::string> paths(arguments.begin() + 1, arguments.end());
-    if (paths.empty()) {
-        paths = corpusFiles();
-    }
 
     keepFreedMemory();
     std::vector<ParsedInput> parsed;
-    for (Input &input : loadFiles(paths)) {
+    for (Input &input : loadFiles(filesOrCorpus(arguments))) {
         ParsedInput entry;
         entry.input = std::move(input);
         entry.parser = torvBuildTree(extensionOf(entry.input), entry.input.bytes.data(),
