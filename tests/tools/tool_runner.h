@@ -16,6 +16,16 @@ struct ToolRun {
 // Runs torv with the arguments (program name not included), feeding input on standard input.
 ToolRun runTool(const std::vector<std::string> &args, const std::string &input = "");
 
+// A call, its standard input, and what it must write on standard output and exit with.
+struct OutputCase {
+    std::vector<std::string> args;
+    std::string input;
+    std::string out;
+    int status;
+};
+
+void expectOutputs(std::span<const OutputCase> cases);
+
 // A call the command refuses, and the message of its one line on standard error.
 struct UsageCase {
     std::vector<std::string> args;

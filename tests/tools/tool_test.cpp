@@ -8,18 +8,13 @@
 
 namespace {
 
+using torv_tool_test::expectOutputs;
 using torv_tool_test::expectUsageErrors;
+using torv_tool_test::OutputCase;
 using torv_tool_test::readFile;
 using torv_tool_test::runTool;
 using torv_tool_test::ScratchDirectory;
 using torv_tool_test::UsageCase;
-
-struct OutputCase {
-    std::vector<std::string> args;
-    std::string input;
-    std::string out;
-    int status;
-};
 
 const OutputCase outputCases[] = {
     // tree: type, name, attributes and flags, indented by depth.
@@ -180,11 +175,7 @@ const OutputCase outputCases[] = {
 };
 
 TEST(Tool, WritesWhatEachCommandShows) {
-    for (const OutputCase &c : outputCases) {
-        const auto run = runTool(c.args, c.input);
-        EXPECT_EQ(run.status, c.status) << c.args[0] << " " << c.input << "\n" << run.err;
-        EXPECT_EQ(run.out, c.out) << c.args[0] << " " << c.input;
-    }
+    expectOutputs(outputCases);
 }
 
 TEST(Tool, StatsCountsTheTreeAndTimesTheParse) {
