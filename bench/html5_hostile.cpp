@@ -6,6 +6,7 @@
 #include "benchmark_start.h"
 #include "heap.h"
 #include "inputs.h"
+#include "synthetic.h"
 
 #include <string>
 #include <torv/html5.h>
@@ -14,6 +15,7 @@
 namespace {
 
 using torvbench::Input;
+using torvbench::repeated;
 
 void parseWhole(benchmark::State &state, const Input *input) {
     TorvHtml5Parser *parser = torvHtml5ParserNew(0);
@@ -25,21 +27,12 @@ void parseWhole(benchmark::State &state, const Input *input) {
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * input->bytes.size()));
 }
 
-std::string repeat(const std::string &piece, size_t times) {
-    std::string out;
-    out.reserve(piece.size() * times);
-    for (size_t index = 0; index < times; ++index) {
-        out += piece;
-    }
-    return out;
-}
-
 std::string reopenedFormatting(size_t count) {
     std::string markup = "<p>";
     for (size_t index = 0; index < count; ++index) {
         markup += "<b id=" + std::to_string(index) + ">";
     }
-    return markup + repeat("</p>x", count / 100);
+    return markup + repeated("</p>x", count / 100);
 }
 
 // Hostile inputs at n and 4n units.
@@ -51,13 +44,13 @@ std::vector<Input> hostileInputs() {
             inputs.push_back(Input{"hostile/" + name + "/" + size, torvbench::InputKind::Html,
                                    false, std::move(bytes)});
         };
-        add("nested-div", repeat("<div>", n));
-        add("inline-under-special", "<span><div>" + repeat("<x>", n) + repeat("</span>", n));
+        add("nested-div", repeated("<div>", n));
+        add("inline-under-special", "<span><div>" + repeated("<x>", n) + repeated("</span>", n));
         add("reopened-formatting", reopenedFormatting(n));
-        add("adoption-deep", "<b>" + repeat("<div>", n) + repeat("</b>", n));
+        add("adoption-deep", "<b>" + repeated("<div>", n) + repeated("</b>", n));
         add("adoption-in-reach",
-            repeat("<b>" + repeat("<div>", 250) + repeat("</b>", 40), n / 250));
-        add("foster-parented", "<table>" + repeat("<b>x<tr><td>y</td></tr>", n) + "</table>");
+            repeated("<b>" + repeated("<div>", 250) + repeated("</b>", 40), n / 250));
+        add("foster-parented", "<table>" + repeated("<b>x<tr><td>y</td></tr>", n) + "</table>");
     }
     return inputs;
 }

@@ -109,12 +109,8 @@ std::vector<std::pair<std::string, std::string>> hostileInputs(size_t megabytes)
 int main(int argc, char **argv) {
     using namespace torvbench;
     std::vector<char *> arguments = startBenchmark(argc, argv);
-    std::vector<std::string> paths(arguments.begin() + 1, arguments.end());
-    if (paths.empty()) {
-        paths = corpusFiles();
-    }
     static std::vector<Input> files;
-    for (Input &input : loadFiles(paths)) {
+    for (Input &input : loadFiles(filesOrCorpus(arguments))) {
         if (input.kind == InputKind::Html) {
             files.push_back(std::move(input));
         }

@@ -60,6 +60,13 @@ std::vector<std::string> corpusFiles() {
     return paths;
 }
 
+std::vector<std::string> filesOrCorpus(const std::vector<char *> &arguments) {
+    if (arguments.size() <= 1) {
+        return corpusFiles();
+    }
+    return std::vector<std::string>(arguments.begin() + 1, arguments.end());
+}
+
 std::vector<Input> loadFiles(const std::vector<std::string> &paths) {
     std::vector<Input> inputs;
     for (const std::string &path : paths) {

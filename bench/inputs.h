@@ -25,6 +25,10 @@ bool readFile(const std::string &path, std::string &bytes);
 // The regular files of the shared corpus in name order, or nothing when it is absent.
 std::vector<std::string> corpusFiles();
 
+// The files named on the command line after the program's name (what startBenchmark leaves of
+// it), or the corpus's files when none is.
+std::vector<std::string> filesOrCorpus(const std::vector<char *> &arguments);
+
 // Reads each path; a file that cannot be read is reported on stderr and left out.
 std::vector<Input> loadFiles(const std::vector<std::string> &paths);
 

@@ -96,12 +96,8 @@ void tree(benchmark::State &state, const Input *input, double records) {
 int main(int argc, char **argv) {
     using namespace torvbench;
     const std::vector<char *> arguments = startBenchmark(argc, argv);
-    std::vector<std::string> paths(arguments.begin() + 1, arguments.end());
-    if (paths.empty()) {
-        paths = corpusFiles();
-    }
     keepFreedMemory();
-    const std::vector<Input> inputs = loadFiles(paths);
+    const std::vector<Input> inputs = loadFiles(filesOrCorpus(arguments));
     for (const Input &input : inputs) {
         const double records = recordsOf(input);
         benchmark::RegisterBenchmark(("release/" + input.name).c_str(), release, &input, false,

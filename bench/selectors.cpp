@@ -17,6 +17,7 @@
 #include "benchmark_start.h"
 #include "heap.h"
 #include "inputs.h"
+#include "synthetic.h"
 #include "torv_tasks.h"
 
 #include <benchmark/benchmark.h>
@@ -140,18 +141,10 @@ struct Chain {
 constexpr int kChainElements = 10000;
 constexpr int kChainLengths[] = {50, 100, 200, 400};
 
-std::string repeat(const std::string &piece, int times) {
-    std::string text;
-    for (int i = 0; i < times; ++i) {
-        text += piece;
-    }
-    return text;
-}
-
 // "x ~ a ~ ... ~ a ~ b": x matches nothing.
 std::string chainSelector(const Chain &chain, int compounds) {
     std::string text = "x";
-    text += repeat(std::string(chain.combinator) + "a", compounds - 2);
+    text += repeated(std::string(chain.combinator) + "a", compounds - 2);
     text += chain.combinator;
     text += "b";
     return text;
@@ -159,9 +152,9 @@ std::string chainSelector(const Chain &chain, int compounds) {
 
 std::vector<Chain> makeChains() {
     std::vector<Chain> chains;
-    const std::string siblings = "<r>" + repeat("<a/>", kChainElements - 1) + "<b/></r>";
+    const std::string siblings = "<r>" + repeated("<a/>", kChainElements - 1) + "<b/></r>";
     const std::string nested =
-        repeat("<a>", kChainElements - 1) + "<b/>" + repeat("</a>", kChainElements - 1);
+        repeated("<a>", kChainElements - 1) + "<b/>" + repeated("</a>", kChainElements - 1);
     chains.push_back({"siblings", " ~ ", "~", {"siblings", InputKind::Xml, false, siblings}});
     chains.push_back({"nested", " ", "blank", {"nested", InputKind::Xml, false, nested}});
     return chains;
@@ -193,14 +186,10 @@ std::string freshName(const Input &input, const char *selector, int nth) {
 int main(int argc, char **argv) {
     using namespace torvbench;
     const std::vector<char *> arguments = startBenchmark(argc, argv);
-    std::vector<std::string> paths(arguments.begin() + 1, arguments.end());
-    if (paths.empty()) {
-        paths = corpusFiles();
-    }
 
     keepFreedMemory();
     std::vector<ParsedInput> parsed;
-    for (Input &input : loadFiles(paths)) {
+    for (Input &input : loadFiles(filesOrCorpus(arguments))) {
         ParsedInput entry;
         entry.input = std::move(input);
         entry.parser = torvBuildTree(extensionOf(entry.input), entry.input.bytes.data(),

@@ -179,4 +179,13 @@ std::vector<Input> syntheticInputs(size_t size) {
     return inputs;
 }
 
+std::string repeated(const std::string &piece, size_t times) {
+    std::string out;
+    out.reserve(piece.size() * times);
+    for (size_t index = 0; index < times; ++index) {
+        out += piece;
+    }
+    return out;
+}
+
 } // namespace torvbench

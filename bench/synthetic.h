@@ -26,4 +26,7 @@ std::string generateDocument(Shape shape, size_t size);
 // Every shape, each once as an XML input and once as an HTML input.
 std::vector<Input> syntheticInputs(size_t size);
 
+// The piece written the given number of times over, for the inputs built of one repeated piece.
+std::string repeated(const std::string &piece, size_t times);
+
 } // namespace torvbench

@@ -1,6 +1,7 @@
 // Pieces shared by the fuzz targets: a reader that takes parameters from the fuzzer's bytes, a
 // check that aborts (libFuzzer reports it with the input), a tree link check, an independent
-// writer of the markup that the serializer must produce, and the serializer's three outputs.
+// writer of the markup that the serializer must produce, the serializer's three outputs, and the
+// fragment context a parameter byte picks.
 #pragma once
 
 #include "document_order.h"
@@ -221,6 +222,20 @@ inline std::string fileMarkup(DomNodeRecord *node) {
     std::fclose(file);
     std::remove(path.c_str());
     return markup;
+}
+
+// A fragment context for the HTML standard's parser: the element's name and namespace.
+struct Html5Context {
+    const char *name;
+    uint8_t ns;
+};
+
+// The context that bits 1-4 of a parameter byte pick from the list (cycled), or null where they
+// are 0: a document.
+template <size_t N>
+const Html5Context *html5ContextOf(uint8_t parameters, const Html5Context (&contexts)[N]) {
+    const size_t pick = (parameters >> 1) & 15;
+    return pick == 0 ? nullptr : &contexts[(pick - 1) % N];
 }
 
 } // namespace torv_fuzz

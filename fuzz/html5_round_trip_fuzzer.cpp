@@ -13,12 +13,7 @@
 
 namespace {
 
-struct Context {
-    const char *name;
-    uint8_t ns;
-};
-
-constexpr Context kContexts[] = {
+constexpr torv_fuzz::Html5Context kContexts[] = {
     {"body", DOM_NAMESPACE_HTML},   {"td", DOM_NAMESPACE_HTML},
     {"tr", DOM_NAMESPACE_HTML},     {"table", DOM_NAMESPACE_HTML},
     {"select", DOM_NAMESPACE_HTML}, {"template", DOM_NAMESPACE_HTML},
@@ -38,10 +33,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     const uint8_t parameters = data[0];
     torv_test::ParseSetup setup;
     setup.scripting = (parameters & 1) != 0;
-    const size_t context = (parameters >> 1) & 15;
-    if (context != 0) {
-        setup.contextName = kContexts[(context - 1) % std::size(kContexts)].name;
-        setup.contextNamespace = kContexts[(context - 1) % std::size(kContexts)].ns;
+    if (const torv_fuzz::Html5Context *context = torv_fuzz::html5ContextOf(parameters, kContexts)) {
+        setup.contextName = context->name;
+        setup.contextNamespace = context->ns;
     }
     const torv_test::RoundTrip result = torv_test::roundTrip(
         std::string_view(reinterpret_cast<const char *>(data + 1), size - 1), setup);

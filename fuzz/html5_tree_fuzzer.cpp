@@ -11,12 +11,7 @@
 
 namespace {
 
-struct Context {
-    const char *name;
-    uint8_t ns;
-};
-
-constexpr Context kContexts[] = {
+constexpr torv_fuzz::Html5Context kContexts[] = {
     {"body", DOM_NAMESPACE_HTML},      {"td", DOM_NAMESPACE_HTML},
     {"tr", DOM_NAMESPACE_HTML},        {"table", DOM_NAMESPACE_HTML},
     {"select", DOM_NAMESPACE_HTML},    {"template", DOM_NAMESPACE_HTML},
@@ -35,13 +30,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     }
     const uint8_t parameters = data[0];
     const uint32_t options = (parameters & 1) != 0 ? TORV_HTML5_SCRIPTING : 0;
-    const size_t context = (parameters >> 1) & 15;
-    TorvHtml5Parser *parser =
-        context == 0
-            ? torvHtml5ParserNew(options)
-            : torvHtml5ParserNewFragment(kContexts[(context - 1) % std::size(kContexts)].name,
-                                         kContexts[(context - 1) % std::size(kContexts)].ns,
-                                         options);
+    const torv_fuzz::Html5Context *context = torv_fuzz::html5ContextOf(parameters, kContexts);
+    TorvHtml5Parser *parser = context == nullptr
+                                  ? torvHtml5ParserNew(options)
+                                  : torvHtml5ParserNewFragment(context->name, context->ns, options);
     FUZZ_CHECK(parser != nullptr);
     FUZZ_CHECK(torvHtml5ParserParseString(parser, reinterpret_cast<const char *>(data + 1),
                                           size - 1) == 1);

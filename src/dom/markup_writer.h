@@ -3,6 +3,7 @@
 #pragma once
 
 #include "byte_copy.h"
+#include "markup_references.h"
 #include "string_measure.h"
 
 #include <cstring>
@@ -69,17 +70,6 @@ inline size_t lengthOrZero(const char *text) {
     return text != nullptr ? measuredLength(text) : 0;
 }
 
-inline const char *entityFor(char special) {
-    switch (special) {
-        case '<':
-            return "&lt;";
-        case '>':
-            return "&gt;";
-        default:
-            return "&quot;";
-    }
-}
-
 // Writes text with every byte of `specials` replaced by its character reference.
 template <typename Out>
 bool putWithEntities(Out &out, const char *text, const char *specials) {
@@ -92,8 +82,8 @@ bool putWithEntities(Out &out, const char *text, const char *specials) {
         if (*text == '\0') {
             return true;
         }
-        const char *entity = entityFor(*text);
-        if (!out.put(entity, strlen(entity))) {
+        const std::string_view reference = referenceFor(*text);
+        if (!out.put(reference.data(), reference.size())) {
             return false;
         }
         ++text;

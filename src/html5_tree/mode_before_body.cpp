@@ -184,9 +184,7 @@ bool TreeBuilder::inHead(Token &token) {
                 case TagId::kBgsound:
                 case TagId::kLink:
                 case TagId::kMeta:
-                    if (insertHtmlElement(*token.tag) != nullptr) {
-                        popCurrent();
-                    }
+                    insertHtmlElementAndPop(*token.tag);
                     return false;
                 case TagId::kTitle:
                     startRawText(*token.tag, TokenizerState::kRcdata);

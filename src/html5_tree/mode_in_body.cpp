@@ -206,9 +206,7 @@ bool TreeBuilder::inBodyStartTag(Token &token) {
         case TagId::kKeygen:
         case TagId::kWbr:
             reconstructFormatting();
-            if (insertHtmlElement(tag) != nullptr) {
-                popCurrent();
-            }
+            insertHtmlElementAndPop(tag);
             framesetOk_ = false;
             return false;
         case TagId::kInput:
@@ -219,9 +217,7 @@ bool TreeBuilder::inBodyStartTag(Token &token) {
                 popUntilHtml(TagId::kSelect);
             }
             reconstructFormatting();
-            if (insertHtmlElement(tag) != nullptr) {
-                popCurrent();
-            }
+            insertHtmlElementAndPop(tag);
             if (!isHiddenInput(tag)) {
                 framesetOk_ = false;
             }
@@ -229,18 +225,14 @@ bool TreeBuilder::inBodyStartTag(Token &token) {
         case TagId::kParam:
         case TagId::kSource:
         case TagId::kTrack:
-            if (insertHtmlElement(tag) != nullptr) {
-                popCurrent();
-            }
+            insertHtmlElementAndPop(tag);
             return false;
         case TagId::kHr:
             closeParagraphInButtonScope();
             if (open_.hasInScope(TagId::kSelect, Scope::kDefault)) {
                 generateImpliedEndTags();
             }
-            if (insertHtmlElement(tag) != nullptr) {
-                popCurrent();
-            }
+            insertHtmlElementAndPop(tag);
             framesetOk_ = false;
             return false;
         case TagId::kImage:
@@ -450,9 +442,7 @@ bool TreeBuilder::inBodyEndTag(Token &token) {
         case TagId::kBr: {
             TagToken br = syntheticTag(TagId::kBr);
             reconstructFormatting();
-            if (insertHtmlElement(br) != nullptr) {
-                popCurrent();
-            }
+            insertHtmlElementAndPop(br);
             framesetOk_ = false;
             return false;
         }

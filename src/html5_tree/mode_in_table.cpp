@@ -105,9 +105,7 @@ bool TreeBuilder::inTable(Token &token) {
                     if (!isHiddenInput(*token.tag)) {
                         return inTableAnythingElse(token);
                     }
-                    if (insertHtmlElement(*token.tag) != nullptr) {
-                        popCurrent();
-                    }
+                    insertHtmlElementAndPop(*token.tag);
                     return false;
                 case TagId::kForm:
                     if (open_.holds(TagId::kTemplate) || form_ != nullptr || contextIsForm_) {
@@ -224,9 +222,7 @@ bool TreeBuilder::inColumnGroup(Token &token) {
                 case TagId::kHtml:
                     return inBody(token);
                 case TagId::kCol:
-                    if (insertHtmlElement(*token.tag) != nullptr) {
-                        popCurrent();
-                    }
+                    insertHtmlElementAndPop(*token.tag);
                     return false;
                 case TagId::kTemplate:
                     return inHead(token);

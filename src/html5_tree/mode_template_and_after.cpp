@@ -150,9 +150,7 @@ bool TreeBuilder::inFrameset(Token &token) {
                     insertHtmlElement(*token.tag);
                     return false;
                 case TagId::kFrame:
-                    if (insertHtmlElement(*token.tag) != nullptr) {
-                        popCurrent();
-                    }
+                    insertHtmlElementAndPop(*token.tag);
                     return false;
                 case TagId::kNoframes:
                     return inHead(token);

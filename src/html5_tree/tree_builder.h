@@ -225,6 +225,13 @@ class TreeBuilder {
     const OpenElement *insertHtmlElement(const TagToken &tag) {
         return insertElement(tag, DOM_NAMESPACE_HTML);
     }
+    // An element that takes no children (a void one, a col, a frame) is popped as soon as it is
+    // inserted.
+    void insertHtmlElementAndPop(const TagToken &tag) {
+        if (insertHtmlElement(tag) != nullptr) {
+            popCurrent();
+        }
+    }
     const OpenElement *insertForeignElement(TagToken &tag, uint8_t ns);
     void insertAt(const InsertionLocation &location, DomNodeRecord *node);
     void insertCharacters(std::string_view text);

@@ -1,25 +1,13 @@
 // Escaping text for markup: the bytes that would read as markup become references.
+#include "../dom/markup_references.h"
 #include "output_buffer.h"
 
-#include <cstring>
+#include <string_view>
 #include <torv/text.h>
 
 namespace {
 
 using torv::text::OutputBuffer;
-
-const char *referenceFor(char special) {
-    switch (special) {
-        case '&':
-            return "&amp;";
-        case '<':
-            return "&lt;";
-        case '>':
-            return "&gt;";
-        default:
-            return "&quot;";
-    }
-}
 
 // Whether the byte needs a reference; a table, so that the scan is one load per byte.
 struct SpecialBytes {
@@ -43,8 +31,8 @@ char *escape(const char *text, size_t length, const SpecialBytes &specials, size
     for (size_t at = 0; at < length; ++at) {
         if (specials.special[static_cast<unsigned char>(text[at])]) {
             out.append(text + runStart, at - runStart);
-            const char *reference = referenceFor(text[at]);
-            out.append(reference, strlen(reference));
+            const std::string_view reference = torv::dom::referenceFor(text[at]);
+            out.append(reference.data(), reference.size());
             runStart = at + 1;
         }
     }

@@ -11,6 +11,21 @@
 
 namespace torv_test {
 
+// Elements with attributes, texts, a comment and empty elements, for the tests that move nodes
+// between trees and release them.
+inline constexpr char kSampleMarkup[] =
+    "<div id=top><p class=x>one<b>two</b><!--c--></p><ul><li>a</li><li>b</li>"
+    "</ul><img src=\"a.png\" alt=\"pic\"/>tail</div><q/>";
+
+// Enough copies of it that the tree spans several of the blocks its records are carved from.
+inline std::string longSampleMarkup() {
+    std::string input;
+    for (int i = 0; i < 500; ++i) {
+        input += kSampleMarkup;
+    }
+    return input;
+}
+
 class BuilderParser {
   public:
     explicit BuilderParser(int32_t type) : type_(type) {

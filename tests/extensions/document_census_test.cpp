@@ -17,20 +17,10 @@ using torv_test::appendAttributeByHand;
 using torv_test::appendByHand;
 using torv_test::BuilderParser;
 using torv_test::insertByHand;
+using torv_test::kSampleMarkup;
+using torv_test::longSampleMarkup;
 using torv_test::removeAttributeByHand;
 using torv_test::unlinkByHand;
-
-const char markup[] = "<div id=top><p class=x>one<b>two</b><!--c--></p><ul><li>a</li><li>b</li>"
-                      "</ul><img src=\"a.png\" alt=\"pic\"/>tail</div><q/>";
-
-// Enough nodes that the tree spans several of the blocks its records are carved from.
-std::string longMarkup() {
-    std::string input;
-    for (int i = 0; i < 500; ++i) {
-        input += markup;
-    }
-    return input;
-}
 
 torv::dom::NodeArena *arenaOf(BuilderParser &parser, int32_t type) {
     void *extension = parser.record()->extension;
@@ -138,7 +128,7 @@ const HandEdit edits[] = {
 };
 
 TEST(DocumentCensus, PassesTheBuiltTreeAndFailsEveryNodeThatJoinedOrLeftIt) {
-    const std::string input = longMarkup();
+    const std::string input = longSampleMarkup();
     for (int32_t type : {TORV_EXTENSION_XML, TORV_EXTENSION_HTML}) {
         for (const HandEdit &edit : edits) {
             std::vector<DomNodeRecord *> kept;
@@ -162,8 +152,8 @@ TEST(DocumentCensus, FailsBothTreesOfANodeMovedBetweenThem) {
     for (int32_t type : {TORV_EXTENSION_XML, TORV_EXTENSION_HTML}) {
         BuilderParser source(type);
         BuilderParser target(type);
-        DomNodeRecord *from = source.parse(markup);
-        DomNodeRecord *to = target.parse(markup);
+        DomNodeRecord *from = source.parse(kSampleMarkup);
+        DomNodeRecord *to = target.parse(kSampleMarkup);
         DomNodeRecord *moved = domNodeFindNodeByName(from, "ul");
         unlinkByHand(moved);
         appendByHand(to, moved);
@@ -177,10 +167,10 @@ TEST(DocumentCensus, FailsBothTreesOfANodeMovedBetweenThem) {
 TEST(DocumentCensus, NodesOfAnEarlierDocumentAreNotTheNextOnes) {
     for (int32_t type : {TORV_EXTENSION_XML, TORV_EXTENSION_HTML}) {
         BuilderParser parser(type);
-        DomNodeRecord *first = parser.parse(markup);
+        DomNodeRecord *first = parser.parse(kSampleMarkup);
         DomNodeRecord *kept = domNodeFindNodeByName(first, "ul");
         unlinkByHand(kept);
-        DomNodeRecord *second = parser.parse(markup);
+        DomNodeRecord *second = parser.parse(kSampleMarkup);
         DomNodeRecord *ul = domNodeFindNodeByName(second, "ul");
         insertByHand(ul->parentNode, kept, ul);
         unlinkByHand(ul);

@@ -18,21 +18,11 @@ using torv_test::appendAttributeByHand;
 using torv_test::appendByHand;
 using torv_test::BuilderParser;
 using torv_test::insertByHand;
+using torv_test::kSampleMarkup;
+using torv_test::longSampleMarkup;
 using torv_test::removeAttributeByHand;
 using torv_test::serialized;
 using torv_test::unlinkByHand;
-
-const char markup[] = "<div id=top><p class=x>one<b>two</b><!--c--></p><ul><li>a</li><li>b</li>"
-                      "</ul><img src=\"a.png\" alt=\"pic\"/>tail</div><q/>";
-
-// Enough nodes that the tree spans several of the blocks its records are carved from.
-std::string longMarkup() {
-    std::string input;
-    for (int i = 0; i < 500; ++i) {
-        input += markup;
-    }
-    return input;
-}
 
 const int32_t builderTypes[] = {TORV_EXTENSION_XML, TORV_EXTENSION_HTML};
 
@@ -47,7 +37,7 @@ DomNodeRecord *firstElement(DomNodeRecord *document) {
 }
 
 TEST(BuiltNodeLifetime, RemovedSubtreesOutliveTheirParser) {
-    const std::string input = longMarkup();
+    const std::string input = longSampleMarkup();
     for (int32_t type : builderTypes) {
         DomNodeRecord *kept = nullptr;
         std::string written;
@@ -66,10 +56,10 @@ TEST(BuiltNodeLifetime, RemovedSubtreesOutliveTheirParser) {
 }
 
 TEST(BuiltNodeLifetime, NodesMovedBetweenTreesStayWithTheirNewTree) {
-    const std::string input = longMarkup();
+    const std::string input = longSampleMarkup();
     for (int32_t type : builderTypes) {
         BuilderParser target(type);
-        DomNodeRecord *home = firstElement(target.parse(markup));
+        DomNodeRecord *home = firstElement(target.parse(kSampleMarkup));
         ASSERT_NE(home, nullptr);
         const std::string endTag = "</div>";
         std::string expected = serialized(home);
@@ -93,12 +83,12 @@ TEST(BuiltNodeLifetime, NodesMovedBetweenTreesStayWithTheirNewTree) {
 // The same moves with the links written by hand: each tree still goes with what it holds,
 // whichever parser goes first, and whether or not the source parses again before.
 TEST(BuiltNodeLifetime, NodesMovedByHandBetweenTreesStayWithTheirNewTree) {
-    const std::string input = longMarkup();
+    const std::string input = longSampleMarkup();
     for (int32_t type : builderTypes) {
         for (int ending = 0; ending < 4; ++ending) {
             std::optional<BuilderParser> target(std::in_place, type);
             std::optional<BuilderParser> source(std::in_place, type);
-            DomNodeRecord *home = firstElement(target->parse(markup));
+            DomNodeRecord *home = firstElement(target->parse(kSampleMarkup));
             ASSERT_NE(home, nullptr);
             std::string expected = serialized(home);
             expected.resize(expected.size() - std::string("</div>").size());
@@ -112,7 +102,7 @@ TEST(BuiltNodeLifetime, NodesMovedByHandBetweenTreesStayWithTheirNewTree) {
             }
             expected += "</div>";
             if (ending >= 2) {
-                source->parse(markup);
+                source->parse(kSampleMarkup);
             }
             if (ending % 2 == 0) {
                 source.reset();
@@ -151,7 +141,7 @@ TEST(BuiltNodeLifetime, BuiltAndConstructedNodesMix) {
 TEST(BuiltNodeLifetime, EditedNodesReleaseWhatTheyWereGiven) {
     for (int32_t type : builderTypes) {
         BuilderParser parser(type);
-        DomNodeRecord *document = parser.parse(markup);
+        DomNodeRecord *document = parser.parse(kSampleMarkup);
         DomNodeRecord *node = document;
         for (; node != nullptr;
              node = node->firstChild != nullptr ? node->firstChild : node->nextSibling) {
@@ -172,7 +162,7 @@ TEST(BuiltNodeLifetime, EditedNodesReleaseWhatTheyWereGiven) {
 }
 
 // What one change through the tree functions does to a built document; nodes that leave it are
-// put in `kept`, with the markup they must still write once the document is gone.
+// put in `kept`, with the kSampleMarkup they must still write once the document is gone.
 struct Edit {
     const char *name;
     void (*apply)(DomNodeRecord *document,
@@ -294,7 +284,7 @@ const Edit edits[] = {
 // the parser is destroyed, and what left it writes what it wrote before. The sanitizer build sees
 // any leak, double free or read after release.
 TEST(BuiltNodeLifetime, EachChangeKeepsWhatLeftTheDocument) {
-    const std::string input = longMarkup();
+    const std::string input = longSampleMarkup();
     for (int32_t type : builderTypes) {
         for (const Edit &edit : edits) {
             std::vector<std::pair<DomNodeRecord *, std::string>> kept;

@@ -2,6 +2,7 @@
 // formatting elements left open and reopened, huge attribute counts on elements that the tree
 // construction compares or merges, and the adoption agency's worst cases. Each must finish with
 // a sound tree; their cost, linear in the input, is measured by bench/html5_hostile.cpp.
+#include "repeated_text.h"
 #include "standard_tree_checks.h"
 
 #include <cstring>
@@ -11,14 +12,7 @@
 
 namespace {
 
-std::string repeat(const std::string &piece, size_t times) {
-    std::string out;
-    out.reserve(piece.size() * times);
-    for (size_t index = 0; index < times; ++index) {
-        out += piece;
-    }
-    return out;
-}
+using torv_test::repeated;
 
 class HostileInput : public ::testing::Test {
   protected:
@@ -48,13 +42,13 @@ size_t chainOf(const DomNodeRecord *node, const char *name) {
 }
 
 TEST_F(HostileInput, AMillionNestedElements) {
-    DomNodeRecord *document = parse(repeat("<div>", 1000000) + "x" + repeat("</span>", 1000));
+    DomNodeRecord *document = parse(repeated("<div>", 1000000) + "x" + repeated("</span>", 1000));
     EXPECT_EQ(chainOf(body(document)->firstChild, "div"), 1000000u);
 }
 
 TEST_F(HostileInput, AMillionNestedInlineElementsUnderASpecialOne) {
     DomNodeRecord *document =
-        parse("<span><div>" + repeat("<x>", 1000000) + repeat("</span><p>", 1000));
+        parse("<span><div>" + repeated("<x>", 1000000) + repeated("</span><p>", 1000));
     EXPECT_EQ(chainOf(body(document)->firstChild->firstChild->firstChild, "x"), 1000000u);
 }
 
@@ -63,7 +57,7 @@ TEST_F(HostileInput, AMillionFormattingElementsReopenAtMostTheBoundedNumber) {
     for (int index = 0; index < 1000000; ++index) {
         markup += "<b id=" + std::to_string(index) + ">";
     }
-    markup += repeat("</p>x", 100);
+    markup += repeated("</p>x", 100);
     DomNodeRecord *document = parse(markup);
     // The second paragraph's text sits under the reopened elements, no more than the list keeps.
     const DomNodeRecord *second = body(document)->firstChild->nextSibling;
@@ -71,7 +65,7 @@ TEST_F(HostileInput, AMillionFormattingElementsReopenAtMostTheBoundedNumber) {
 }
 
 TEST_F(HostileInput, IdenticalFormattingElementsReopenThree) {
-    DomNodeRecord *document = parse("<p>" + repeat("<b class=a>", 1000000) + "</p>x");
+    DomNodeRecord *document = parse("<p>" + repeated("<b class=a>", 1000000) + "</p>x");
     EXPECT_EQ(chainOf(body(document)->firstChild->nextSibling, "b"), 3u);
 }
 
@@ -86,7 +80,7 @@ TEST_F(HostileInput, HugeAttributeCountsOnMergedAndComparedElements) {
     }
     DomNodeRecord *document =
         parse("<html" + attributes + "><body" + attributes + "><html" + reversed +
-              " extra=1><body" + reversed + ">" + repeat("<b" + attributes + ">", 5) + "<b" +
+              " extra=1><body" + reversed + ">" + repeated("<b" + attributes + ">", 5) + "<b" +
               reversed + "><svg" + attributes + ">");
     size_t count = 0;
     for (const DomNodeRecord *a = document->firstChild->attributes; a != nullptr;
@@ -97,19 +91,19 @@ TEST_F(HostileInput, HugeAttributeCountsOnMergedAndComparedElements) {
 }
 
 TEST_F(HostileInput, AdoptionAgencyWorstCases) {
-    parse("<b>" + repeat("<div>", 100000) + repeat("</b>", 100000));
+    parse("<b>" + repeated("<div>", 100000) + repeated("</b>", 100000));
     torvHtml5ParserDestroy(parser_);
-    parse(repeat("<a><div>", 100000) + repeat("</a>", 1000));
+    parse(repeated("<a><div>", 100000) + repeated("</a>", 1000));
     torvHtml5ParserDestroy(parser_);
-    parse(repeat("<b><i><u><s><p>", 50000) + repeat("</b></i></u></s>", 50000));
+    parse(repeated("<b><i><u><s><p>", 50000) + repeated("</b></i></u></s>", 50000));
     torvHtml5ParserDestroy(parser_);
-    parse("<table>" + repeat("<b>x<tr><td>y</td></tr>", 100000) + "</table>");
+    parse("<table>" + repeated("<b>x<tr><td>y</td></tr>", 100000) + "</table>");
 }
 
 TEST_F(HostileInput, ManyOptionsBesideASelectedContent) {
     DomNodeRecord *document =
         parse("<select><button><selectedcontent></selectedcontent></button>" +
-              repeat("<div>", 100000) + repeat("<option>x", 100000) + "<option selected>y");
+              repeated("<div>", 100000) + repeated("<option>x", 100000) + "<option selected>y");
     const DomNodeRecord *selectedContent = body(document)->firstChild->firstChild->firstChild;
     ASSERT_STREQ(selectedContent->nodeName, "selectedcontent");
     EXPECT_STREQ(selectedContent->firstChild->nodeValue, "y");

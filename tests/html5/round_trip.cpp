@@ -1,6 +1,8 @@
 // The round trip of a standard tree through its markup, and the trees it leaves out.
 #include "round_trip.h"
 
+#include "document_order.h"
+
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -291,21 +293,7 @@ bool readsBackInAnotherNamespace(const DomNodeRecord *element, const ParseSetup 
 // Whether root or a node below it meets the test.
 template <typename Test>
 bool anyBelow(const DomNodeRecord *root, Test &&test) {
-    const DomNodeRecord *node = root;
-    while (node != nullptr) {
-        if (test(node)) {
-            return true;
-        }
-        if (node->firstChild != nullptr) {
-            node = node->firstChild;
-            continue;
-        }
-        while (node != root && node->nextSibling == nullptr) {
-            node = node->parentNode;
-        }
-        node = node == root ? nullptr : node->nextSibling;
-    }
-    return false;
+    return firstInDocumentOrder(root, test) != nullptr;
 }
 
 bool hasAttribute(const DomNodeRecord *element, const char *name) {

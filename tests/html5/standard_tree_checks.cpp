@@ -1,6 +1,8 @@
 // The invariants of standard trees, checked in one walk.
 #include "standard_tree_checks.h"
 
+#include "document_order.h"
+
 #include <cstring>
 #include <string_view>
 
@@ -130,22 +132,12 @@ std::string standardTreeProblem(const DomNodeRecord *root) {
     if (root == nullptr) {
         return "no tree";
     }
-    const DomNodeRecord *node = root;
-    while (node != nullptr) {
-        const std::string problem = nodeProblem(node, node == root);
-        if (!problem.empty()) {
-            return problem;
-        }
-        if (node->firstChild != nullptr) {
-            node = node->firstChild;
-            continue;
-        }
-        while (node != root && node->nextSibling == nullptr) {
-            node = node->parentNode;
-        }
-        node = node == root ? nullptr : node->nextSibling;
-    }
-    return "";
+    std::string problem;
+    torv_test::firstInDocumentOrder(root, [&](const DomNodeRecord *node) {
+        problem = nodeProblem(node, node == root);
+        return !problem.empty();
+    });
+    return problem;
 }
 
 } // namespace torv_test

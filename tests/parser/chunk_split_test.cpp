@@ -17,6 +17,7 @@ using namespace std::string_literals;
 using torv_test::DivertHook;
 using torv_test::EventRecorder;
 using torv_test::feedChunks;
+using torv_test::markupLikeInputs;
 using torv_test::randomCuts;
 using torv_test::Scanner;
 using Events = std::vector<std::string>;
@@ -76,26 +77,6 @@ Digest digestOf(const std::string &input, const std::vector<size_t> &cuts) {
     recorder.recordHooks();
     feedChunks(recorder.parser(), input, cuts);
     return {recorder.count(), recorder.hash()};
-}
-
-// Random byte strings made of the pieces markup is made of, so that every state is reached.
-std::vector<std::string> markupLikeInputs(std::mt19937 &random, int count) {
-    static const char *const kPieces[] = {
-        "<",  ">", "/",  "!", "-",    "--",  "=",  "\"", "'",   " ",  "\t",   "\n",   "\r",
-        "\v", "a", "bc", "?", "<!--", "-->", "</", "/>", "<a ", "x=", "&lt;", "\x80", "\xff",
-    };
-    constexpr size_t kPieceCount = sizeof kPieces / sizeof kPieces[0];
-    std::vector<std::string> inputs;
-    for (int n = 0; n < count; ++n) {
-        std::string input;
-        const size_t pieces = random() % 80;
-        for (size_t p = 0; p < pieces; ++p) {
-            const size_t pick = random() % (kPieceCount + 1);
-            input += pick < kPieceCount ? std::string(kPieces[pick]) : std::string(1, '\0');
-        }
-        inputs.push_back(input);
-    }
-    return inputs;
 }
 
 // Both divert hooks: recorded, which shows the text and flags of each transition, and the

@@ -1,8 +1,9 @@
-// Feeding input to the scanner in pieces, for the tests that split it.
+// Feeding input to the scanner in pieces, and the markup-like inputs the splitting tests cut.
 #pragma once
 
 #include <cstdint>
 #include <random>
+#include <string>
 #include <string_view>
 #include <torv/parser.h>
 #include <vector>
@@ -33,6 +34,26 @@ inline std::vector<size_t> randomCuts(std::mt19937 &random, size_t length, size_
         at += step;
         cuts.push_back(at);
     }
+}
+
+// Random byte strings made of the pieces markup is made of, so that every state is reached.
+inline std::vector<std::string> markupLikeInputs(std::mt19937 &random, int count) {
+    static const char *const kPieces[] = {
+        "<",  ">", "/",  "!", "-",    "--",  "=",  "\"", "'",   " ",  "\t",   "\n",   "\r",
+        "\v", "a", "bc", "?", "<!--", "-->", "</", "/>", "<a ", "x=", "&lt;", "\x80", "\xff",
+    };
+    constexpr size_t kPieceCount = sizeof kPieces / sizeof kPieces[0];
+    std::vector<std::string> inputs;
+    for (int n = 0; n < count; ++n) {
+        std::string input;
+        const size_t pieces = random() % 80;
+        for (size_t p = 0; p < pieces; ++p) {
+            const size_t pick = random() % (kPieceCount + 1);
+            input += pick < kPieceCount ? std::string(kPieces[pick]) : std::string(1, '\0');
+        }
+        inputs.push_back(input);
+    }
+    return inputs;
 }
 
 } // namespace torv_test

@@ -17,6 +17,7 @@ namespace {
 
 using namespace std::string_literals;
 using torv_test::feedChunks;
+using torv_test::markupLikeInputs;
 using torv_test::randomCuts;
 using torv_test::visibleBytes;
 
@@ -306,26 +307,6 @@ TEST(SpanEvents, EdgeCases) {
     for (const std::string &input : kEdgeCaseInputs) {
         expectSameForAllCuts(input, random);
     }
-}
-
-// Random byte strings made of the pieces markup is made of, so that every state is reached.
-std::vector<std::string> markupLikeInputs(std::mt19937 &random, int count) {
-    static const char *const kPieces[] = {
-        "<",  ">", "/",  "!", "-",    "--",  "=",  "\"", "'",   " ",  "\t",   "\n",   "\r",
-        "\v", "a", "bc", "?", "<!--", "-->", "</", "/>", "<a ", "x=", "&lt;", "\x80", "\xff",
-    };
-    constexpr size_t kPieceCount = sizeof kPieces / sizeof kPieces[0];
-    std::vector<std::string> inputs;
-    for (int n = 0; n < count; ++n) {
-        std::string input;
-        const size_t pieces = random() % 80;
-        for (size_t p = 0; p < pieces; ++p) {
-            const size_t pick = random() % (kPieceCount + 1);
-            input += pick < kPieceCount ? std::string(kPieces[pick]) : std::string(1, '\0');
-        }
-        inputs.push_back(input);
-    }
-    return inputs;
 }
 
 TEST(SpanEvents, GeneratedMarkup) {

@@ -31,6 +31,26 @@ void walkInDocumentOrder(const DomNodeRecord *root, Enter &&enter, Leave &&leave
     }
 }
 
+// The first of root and the nodes below it, in document order, that meets the test, or null.
+template <typename Test>
+const DomNodeRecord *firstInDocumentOrder(const DomNodeRecord *root, Test &&test) {
+    const DomNodeRecord *node = root;
+    while (node != nullptr) {
+        if (test(node)) {
+            return node;
+        }
+        if (node->firstChild != nullptr) {
+            node = node->firstChild;
+            continue;
+        }
+        while (node != root && node->nextSibling == nullptr) {
+            node = node->parentNode;
+        }
+        node = node == root ? nullptr : node->nextSibling;
+    }
+    return nullptr;
+}
+
 template <typename Enter>
 void walkInDocumentOrder(const DomNodeRecord *root, Enter &&enter) {
     walkInDocumentOrder(root, enter, [](const DomNodeRecord *) {});

@@ -10,15 +10,12 @@
 
 namespace {
 
+using torv_tool_test::expectOutputs;
+using torv_tool_test::expectUsageErrors;
+using torv_tool_test::OutputCase;
 using torv_tool_test::runTool;
 using torv_tool_test::ScratchDirectory;
-
-struct OutputCase {
-    std::vector<std::string> args;
-    std::string input;
-    std::string out;
-    int status;
-};
+using torv_tool_test::UsageCase;
 
 const OutputCase outputCases[] = {
     // What a browser makes of the page: a class matches, a script keeps its text.
@@ -133,11 +130,7 @@ const OutputCase outputCases[] = {
 };
 
 TEST(ToolStandardTree, WritesWhatEachCommandShows) {
-    for (const OutputCase &c : outputCases) {
-        const auto run = runTool(c.args, c.input);
-        EXPECT_EQ(run.status, c.status) << c.args[0] << " " << c.input << "\n" << run.err;
-        EXPECT_EQ(run.out, c.out) << c.args[0] << " " << c.input;
-    }
+    expectOutputs(outputCases);
 }
 
 TEST(ToolStandardTree, StatsNamesTheDeclaredEncoding) {
@@ -152,11 +145,6 @@ TEST(ToolStandardTree, StatsNamesTheDeclaredEncoding) {
     EXPECT_NE(runTool({"stats"}, "<template><b>x</b></template>").out.find("\ndepth: 4\n"),
               std::string::npos);
 }
-
-struct UsageCase {
-    std::vector<std::string> args;
-    std::string message;
-};
 
 const UsageCase usageCases[] = {
     {{"tree", "--html", "--html5"},
@@ -191,12 +179,7 @@ const UsageCase usageCases[] = {
 };
 
 TEST(ToolStandardTree, UsageErrorsGiveOneLineAndStatusTwo) {
-    for (const UsageCase &c : usageCases) {
-        const auto run = runTool(c.args, "<p>");
-        EXPECT_EQ(run.status, 2) << c.message;
-        EXPECT_EQ(run.err, "torv: " + c.message + "\n");
-        EXPECT_EQ(run.out, "");
-    }
+    expectUsageErrors(usageCases);
 }
 
 // The command reads its input in pieces; the tree is that of one call however they fall.

@@ -85,4 +85,21 @@ ToolRun runTool(const std::vector<std::string> &args, const std::string &input) 
     return run;
 }
 
+void expectOutputs(std::span<const OutputCase> cases) {
+    for (const OutputCase &c : cases) {
+        const auto run = runTool(c.args, c.input);
+        EXPECT_EQ(run.status, c.status) << c.args[0] << " " << c.input << "\n" << run.err;
+        EXPECT_EQ(run.out, c.out) << c.args[0] << " " << c.input;
+    }
+}
+
+void expectUsageErrors(std::span<const UsageCase> cases) {
+    for (const UsageCase &c : cases) {
+        const auto run = runTool(c.args, "<p>");
+        EXPECT_EQ(run.status, 2) << c.message;
+        EXPECT_EQ(run.err, "torv: " + c.message + "\n");
+        EXPECT_EQ(run.out, "");
+    }
+}
+
 } // namespace torv_tool_test

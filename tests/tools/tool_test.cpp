@@ -8,16 +8,13 @@
 
 namespace {
 
+using torv_tool_test::expectOutputs;
+using torv_tool_test::expectUsageErrors;
+using torv_tool_test::OutputCase;
 using torv_tool_test::readFile;
 using torv_tool_test::runTool;
 using torv_tool_test::ScratchDirectory;
-
-struct OutputCase {
-    std::vector<std::string> args;
-    std::string input;
-    std::string out;
-    int status;
-};
+using torv_tool_test::UsageCase;
 
 const OutputCase outputCases[] = {
     // tree: type, name, attributes and flags, indented by depth.
@@ -178,11 +175,7 @@ const OutputCase outputCases[] = {
 };
 
 TEST(Tool, WritesWhatEachCommandShows) {
-    for (const OutputCase &c : outputCases) {
-        const auto run = runTool(c.args, c.input);
-        EXPECT_EQ(run.status, c.status) << c.args[0] << " " << c.input << "\n" << run.err;
-        EXPECT_EQ(run.out, c.out) << c.args[0] << " " << c.input;
-    }
+    expectOutputs(outputCases);
 }
 
 TEST(Tool, StatsCountsTheTreeAndTimesTheParse) {
@@ -193,11 +186,6 @@ TEST(Tool, StatsCountsTheTreeAndTimesTheParse) {
                  "parse time: [0-9]+\\.[0-9][0-9][0-9] ms\n"))
         << run.out;
 }
-
-struct UsageCase {
-    std::vector<std::string> args;
-    std::string message;
-};
 
 const UsageCase usageCases[] = {
     {{}, "missing command (see 'torv --help')"},
@@ -246,12 +234,7 @@ const UsageCase usageCases[] = {
 };
 
 TEST(Tool, UsageErrorsGiveOneLineAndStatusTwo) {
-    for (const UsageCase &c : usageCases) {
-        const auto run = runTool(c.args, "<p>");
-        EXPECT_EQ(run.status, 2) << c.message;
-        EXPECT_EQ(run.err, "torv: " + c.message + "\n");
-        EXPECT_EQ(run.out, "");
-    }
+    expectUsageErrors(usageCases);
 }
 
 TEST(Tool, HelpForTheToolAndEachCommand) {
