@@ -1,5 +1,6 @@
 // What handlers read and change: the element at its start tag, its end tag, a text chunk, a
 // comment, the DOCTYPE, the end of the document.
+#include "../dom/markup_references.h"
 #include "../html5_tree/ascii_case.h"
 #include "blank_text.h"
 #include "foreign_names.h"
@@ -179,12 +180,10 @@ const char *Rewriter::attributeBytes(size_t at, size_t &length) {
         const char *value = edits_.data() + attribute.value.offset;
         size_t run = 0;
         for (size_t i = 0; i < attribute.value.length && appended; ++i) {
-            const char *reference = value[i] == '&'   ? "&amp;"
-                                    : value[i] == '"' ? "&quot;"
-                                                      : nullptr;
-            if (reference != nullptr) {
+            if (value[i] == '&' || value[i] == '"') {
+                const std::string_view reference = dom::referenceFor(value[i]);
                 appended = rawScratch_.append(value + run, i - run) &&
-                           rawScratch_.append(reference, strlen(reference));
+                           rawScratch_.append(reference.data(), reference.size());
                 run = i + 1;
             }
         }

@@ -1,5 +1,6 @@
 // The output side: input bytes written back as they are, by their offsets, and the bytes
 // handlers asked for; held input between pieces.
+#include "../dom/markup_references.h"
 #include "rewriter.h"
 
 #include <cstring>
@@ -133,22 +134,12 @@ bool Rewriter::appendMarkup(Growable<char> &arena, const char *bytes, size_t len
     } else {
         size_t run = 0;
         for (size_t i = 0; i < length && appended; ++i) {
-            const char *reference = nullptr;
-            switch (bytes[i]) {
-                case '&':
-                    reference = "&amp;";
-                    break;
-                case '<':
-                    reference = "&lt;";
-                    break;
-                case '>':
-                    reference = "&gt;";
-                    break;
-                default:
-                    continue;
+            if (bytes[i] != '&' && bytes[i] != '<' && bytes[i] != '>') {
+                continue;
             }
+            const std::string_view reference = dom::referenceFor(bytes[i]);
             appended = arena.append(bytes + run, i - run) &&
-                       arena.append(reference, std::strlen(reference));
+                       arena.append(reference.data(), reference.size());
             run = i + 1;
         }
         appended = appended && arena.append(bytes + run, length - run);
