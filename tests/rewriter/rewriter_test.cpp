@@ -413,10 +413,8 @@ TEST(Rewriter, RefusesHandlersAfterInputAndInputAfterTheFinish) {
     EXPECT_EQ(torvRewriterNew(nullptr, nullptr, 0), nullptr);
 }
 
-int32_t readAttributes(TorvRewriterElement *element, void *context) {
-    auto *seen = static_cast<std::string *>(context);
-    torvRewriterElementSetAttribute(element, "new", "v", 1);
-    torvRewriterElementRemoveAttribute(element, "b");
+// Each attribute as "name=decoded [as written];".
+void appendAttributes(TorvRewriterElement *element, std::string *seen) {
     for (size_t i = 0; i < torvRewriterElementAttributeCount(element); ++i) {
         size_t nameLength = 0;
         size_t valueLength = 0;
@@ -427,6 +425,13 @@ int32_t readAttributes(TorvRewriterElement *element, void *context) {
         *seen += std::string(name, nameLength) + "=" + std::string(value, valueLength) + " [" +
                  std::string(raw, rawLength) + "];";
     }
+}
+
+int32_t readAttributes(TorvRewriterElement *element, void *context) {
+    auto *seen = static_cast<std::string *>(context);
+    torvRewriterElementSetAttribute(element, "new", "v", 1);
+    torvRewriterElementRemoveAttribute(element, "b");
+    appendAttributes(element, seen);
     size_t length = 0;
     const char *href = torvRewriterElementGetAttribute(element, "HREF", &length);
     *seen += href != nullptr ? std::string(href, length) : "none";
@@ -443,16 +448,7 @@ TEST(Rewriter, GivesAttributesDecodedAndAsWritten) {
 
 int32_t logAttributes(TorvRewriterElement *element, void *context) {
     auto *seen = static_cast<std::string *>(context);
-    for (size_t i = 0; i < torvRewriterElementAttributeCount(element); ++i) {
-        size_t nameLength = 0;
-        size_t valueLength = 0;
-        size_t rawLength = 0;
-        const char *name = torvRewriterElementAttributeName(element, i, &nameLength);
-        const char *value = torvRewriterElementAttributeValue(element, i, &valueLength);
-        const char *raw = torvRewriterElementAttributeRaw(element, i, &rawLength);
-        *seen += std::string(name, nameLength) + "=" + std::string(value, valueLength) + " [" +
-                 std::string(raw, rawLength) + "];";
-    }
+    appendAttributes(element, seen);
     *seen += torvRewriterElementSelfClosing(element) != 0 ? "/;" : ";";
     return torvRewriterElementSetAttribute(element, "rel", "x", 1);
 }
