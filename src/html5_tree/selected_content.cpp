@@ -42,9 +42,12 @@ const DomNodeRecord *nextInSubtree(const DomNodeRecord *node, const DomNodeRecor
 } // namespace
 
 void TreeBuilder::maybeCloneOptionIntoSelectedContent(DomNodeRecord *option) {
-    // The option leaves the stack now, so its select, if it has one, is still open below it.
+    // The option leaves the stack now, so its select, if it has one, is still open below it. A
+    // template open above the select puts the option in the template's contents, which are not
+    // the select's.
     const ptrdiff_t selectIndex = open_.topmost(TagId::kSelect);
-    if (selectIndex < 0 || open_.topmost(TagId::kDatalist) > selectIndex) {
+    if (selectIndex < 0 || open_.topmost(TagId::kDatalist) > selectIndex ||
+        open_.topmost(TagId::kTemplate) > selectIndex) {
         return;
     }
     DomNodeRecord *select = open_[static_cast<size_t>(selectIndex)].node;
@@ -69,8 +72,9 @@ void TreeBuilder::maybeCloneOptionIntoSelectedContent(DomNodeRecord *option) {
                 if (known.selectedContent == nullptr) {
                     known.selectedContent = const_cast<DomNodeRecord *>(node);
                 }
-            } else if (isHtmlElementNamed(node, "select")) {
-                enter = false;
+            } else if (isHtmlElementNamed(node, "select") ||
+                       node->nodeType == DOM_NODE_TYPE_DOCUMENT_FRAGMENT) {
+                enter = false; // another select's options, or a template's contents
             }
             node = nextInSubtree(node, select, enter);
         }

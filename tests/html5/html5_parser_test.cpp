@@ -37,6 +37,21 @@ TEST(Html5Parser, BuildsTheTreeABrowserBuilds) {
               "class=\"active\"\n|         <a>\n|           href=\"/a\"\n|           \"A\"\n");
 }
 
+// An option in a template's contents is not its select's, even while the select is open below
+// the template: it neither becomes the option the select shows nor fills its selectedcontent.
+TEST(Html5Parser, LeavesOptionsInATemplateOutOfTheSelect) {
+    EXPECT_EQ(treeOf("<select><selectedcontent></selectedcontent><template><option>x</option>"
+                     "</template><option>y</option></select>"),
+              "| <html>\n|   <head>\n|   <body>\n|     <select>\n|       <selectedcontent>\n"
+              "|         \"y\"\n|       <template>\n|         content\n|           <option>\n"
+              "|             \"x\"\n|       <option>\n|         \"y\"\n");
+    EXPECT_EQ(treeOf("<select><selectedcontent></selectedcontent><template><option>x</option>"
+                     "</template></select>"),
+              "| <html>\n|   <head>\n|   <body>\n|     <select>\n|       <selectedcontent>\n"
+              "|       <template>\n|         content\n|           <option>\n"
+              "|             \"x\"\n");
+}
+
 TEST(Html5Parser, DropsOnlyALineFeedRightAfterPre) {
     const char markup[] = "<pre>\0\nx</pre><pre>\n\ny</pre>";
     TorvHtml5Parser *parser = torvHtml5ParserNew(0);
